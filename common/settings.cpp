@@ -1,0 +1,71 @@
+#include "common/settings.h"
+
+#include <cstdlib>
+
+namespace sr {
+namespace {
+
+std::string EnvText(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+// A port from the environment; anything but a number in 1..65535 keeps the default.
+int EnvPort(const char* name, int fallback) {
+    const std::string text = EnvText(name);
+    if (text.empty()) {
+        return fallback;
+    }
+    char* end = nullptr;
+    const long port = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != '\0' || port < 1 || port > 65535) {
+        return fallback;
+    }
+    return static_cast<int>(port);
+}
+
+std::string HostWithPort(const std::string& host, int port, int defaultPort) {
+    if (port == defaultPort) {
+        return host;
+    }
+    return host + ":" + std::to_string(port);
+}
+
+Settings& Instance() {
+    static Settings settings = Settings::FromEnvironment();
+    return settings;
+}
+
+}  // namespace
+
+Settings Settings::FromEnvironment() {
+    Settings s;
+    const std::string host = EnvText("STONEREACH_SERVICE_HOST");
+    if (!host.empty()) {
+        s.serviceHost = host;
+    }
+    s.httpPort = EnvPort("STONEREACH_HTTP_PORT", s.httpPort);
+    s.httpsPort = EnvPort("STONEREACH_HTTPS_PORT", s.httpsPort);
+    s.registryDir = EnvText("STONEREACH_REGISTRY_DIR");
+    s.runtimeDir = EnvText("STONEREACH_RUNTIME_DIR");
+    s.logPath = EnvText("STONEREACH_LOG");
+    return s;
+}
+
+const Settings& Settings::Get() { return Instance(); }
+
+Settings& Settings::Mutable() { return Instance(); }
+
+void Settings::Reload() { Instance() = FromEnvironment(); }
+
+std::string Settings::PlainBaseUrl() const {
+    return "http://" + HostWithPort(serviceHost, httpPort, 80);
+}
+
+std::string Settings::SecureBaseUrl() const {
+    return "https://" + HostWithPort(serviceHost, httpsPort, 443);
+}
+
+std::string Settings::NoticeUrl() const { return PlainBaseUrl() + "/products/27/notice"; }
+
+}  // namespace sr

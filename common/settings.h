@@ -1,0 +1,73 @@
+// Every setting of the build in one place: the service address, the maker's
+// site, the fixed salt and pass phrases, and the timing constants. The defaults
+// are the shipped values; a few can be overridden from the environment for
+// tests, the demo and deployments (see the README).
+#pragma once
+
+#include <string>
+
+namespace sr {
+
+// Timing constants in milliseconds unless the name says otherwise. Tests shorten
+// them by writing to Settings::Mutable().timings before they start a worker.
+struct Timings {
+    int workerMinimumMs = 3000;  // a network worker never reports sooner
+    int pipeWaitMs = 5000;       // each wait of the pipe hand-shake
+    int checkPeriodMs = 300000;  // period of the game's liveness check
+    int closeDelayMs = 1000;     // close after the game's conversation ends
+    int silenceSeconds = 10;     // plain transport's socket time-out
+    int pollGameMs = 16;
+    int pollDownloadMs = 32;
+    int pollWaitMs = 200;  // owners pulse their wait dialogs this often
+};
+
+struct Settings {
+    // Web service. The plain transport uses httpPort, the secure one httpsPort.
+    std::string serviceHost = "localhost";
+    int httpPort = 80;
+    int httpsPort = 443;
+
+    // Opened by the logo of the main window.
+    std::string makerSiteUrl = "https://www.hollowpeak.example/";
+
+    // Text encoding of narrow texts shared with the game and the service.
+    std::string ansiCodePage = "CP932";
+
+    // Fixed salt of both key derivations of the cipher helpers.
+    std::string cipherSalt = "mirobelu";
+
+    // Registry pass phrase: prefix (4 bytes, ANSI) + computer name + suffix
+    // (3 Japanese characters, 6 bytes of CP932). Shared with the updater.
+    std::string registryPassPrefix = "Srk#";
+    std::string registryPassSuffix = "\x90\xce\x8a\x43\x92\x4a";  // 石海谷 in CP932
+
+    // Pass phrase of the remembered password: 雪月花鳥 in CP932 (8 bytes).
+    std::string passwordPassPhrase = "\x90\xe1\x8c\x8e\x89\xd4\x92\xb9";
+
+    // Empty means the stand-in's default location (see platform/registry.h).
+    std::string registryDir;
+    // Empty means the default runtime folder (see platform/runtime_dir.h).
+    std::string runtimeDir;
+    // Opt-in diagnostic log file of status-level lines; empty means none.
+    std::string logPath;
+
+    Timings timings;
+
+    // "http://host[:port]/products/27/notice"; the port only when not 80.
+    std::string NoticeUrl() const;
+    // "http://host[:port]" and "https://host[:port]" without a trailing slash.
+    std::string PlainBaseUrl() const;
+    std::string SecureBaseUrl() const;
+
+    // The process-wide settings, built from the defaults and the environment on
+    // first use.
+    static const Settings& Get();
+    // For tests and the set-up code of the programs, before any worker runs.
+    static Settings& Mutable();
+    // Defaults with the environment applied, without touching the process-wide copy.
+    static Settings FromEnvironment();
+    // Re-reads the environment into the process-wide copy (tests change it per test).
+    static void Reload();
+};
+
+}  // namespace sr

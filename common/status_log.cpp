@@ -1,0 +1,68 @@
+#include "common/status_log.h"
+
+#include "common/settings.h"
+
+#include <cstdio>
+#include <mutex>
+#include <wx/datetime.h>
+#include <wx/filename.h>
+#include <wx/thread.h>
+
+namespace sr {
+namespace {
+
+class StatusFileLog : public wxLog {
+public:
+    explicit StatusFileLog(std::FILE* file) : m_file(file) {}
+    ~StatusFileLog() override {
+        if (m_file) {
+            std::fclose(m_file);
+        }
+    }
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) override {
+        if (level > wxLOG_Info && level != wxLOG_Status) {
+            return;
+        }
+        const wxScopedCharBuffer line = FormatStatusLine(msg, info).utf8_str();
+        std::lock_guard<std::mutex> guard(m_lock);
+        std::fwrite(line.data(), 1, line.length(), m_file);
+        std::fputc('\n', m_file);
+        std::fflush(m_file);
+    }
+
+private:
+    std::FILE* m_file;
+    std::mutex m_lock;
+};
+
+}  // namespace
+
+wxString FormatStatusLine(const wxString& msg, const wxLogRecordInfo& info) {
+    const wxDateTime when = wxDateTime(static_cast<time_t>(info.timestamp));
+    wxString text = msg;
+    text.Trim();  // several lines end in "\n"; one record is one line of the file
+    return wxString::Format("%s [%lu] %s:%d %s: %s", when.FormatISOCombined(' '),
+                            static_cast<unsigned long>(info.threadId),
+                            wxFileName(info.filename ? info.filename : "").GetFullName(),
+                            info.line, info.func ? info.func : "", text);
+}
+
+void InstallStatusLogFile() {
+    const std::string& path = Settings::Get().logPath;
+    if (path.empty()) {
+        return;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "a");
+    if (!file) {
+        return;
+    }
+    // Status records pass even in release builds (level info).
+    wxLog::SetLogLevel(wxLOG_Info);
+    // The chain becomes the active target and still hands every record on to
+    // the previous one, so error boxes keep working. The toolkit owns it.
+    new wxLogChain(new StatusFileLog(file));
+}
+
+}  // namespace sr

@@ -1,0 +1,60 @@
+#include "launcher/src/core/install_check.h"
+
+#include "common/app_error.h"
+#include "platform/registry.h"
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+namespace {
+
+const char kMachineKey[] = "SOFTWARE\\Hollowpeak\\Stonereach\\";
+
+}  // namespace
+
+bool FindGameExecutable(wxString& path) {
+    const wxString candidates[] = {wxFileName("game", "game.exe").GetFullPath(),
+                                   wxFileName(".", "game.exe").GetFullPath()};
+    for (const wxString& candidate : candidates) {
+        if (wxFileName::FileExists(candidate)) {
+            path = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+int CheckInstallation(InstallLayout& layout) {
+    layout.startFolder = wxGetCwd();
+    layout.docFolder = layout.startFolder + wxFILE_SEP_PATH + "doc";
+    wxFileName caBundle(layout.docFolder, "cacert.pem");
+    layout.caBundlePath = caBundle.GetFullPath();
+    if (!caBundle.FileExists()) {
+        return sr::kErrInstallFileMissing;
+    }
+    caBundle.MakeAbsolute();
+    layout.caBundlePath = caBundle.GetFullPath();
+
+    layout.updaterPath = layout.startFolder + wxFILE_SEP_PATH + "updater.exe";
+    if (!wxFileName::FileExists(layout.updaterPath)) {
+        return sr::kErrInstallFileMissing;
+    }
+
+    if (!FindGameExecutable(layout.gamePath)) {
+        return sr::kErrInstallFileMissing;
+    }
+    // From here on "game" and "." mean the game's folder: the version check and
+    // the game start search again from there.
+    wxFileName game(layout.gamePath);
+    game.MakeAbsolute();
+    layout.gamePath = game.GetFullPath();
+    wxSetWorkingDirectory(game.GetPath());
+
+    const platform::RegKey machine(platform::RegHive::LocalMachine, kMachineKey);
+    std::string version;
+    if (!machine.Exists() || !machine.QueryText("Version", version)) {
+        return sr::kErrVersionMissing;
+    }
+    layout.version = wxString::FromUTF8(version.data(), version.size());
+    return 0;
+}

@@ -1,0 +1,3 @@
+#include "launcher/src/ui/app.h"
+
+bool MyApp::OnInit() { return false; }

@@ -1,0 +1,24 @@
+// Crash-safe replacement of a whole file: the new contents go to a temporary
+// file in the same folder, which is flushed to disk and then renamed over the
+// target; the folder is flushed after the rename. A reader (or a crash at any
+// moment) sees either the old file or the new one, never a mixture.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+// Writes `size` bytes to `path` atomically with permission bits `mode`.
+// The folder must exist. Returns false (and leaves the old file in place) on
+// any failure; `error`, when given, receives a short reason.
+bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size,
+                         int mode = 0644, std::string* error = nullptr);
+
+// Reads a whole file; false when it can't be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& out);
+
+// Creates a folder and its missing parents with `mode`; true when it exists afterwards.
+bool MakeFolders(const std::string& path, int mode = 0777);
+
+}  // namespace platform

@@ -1,0 +1,136 @@
+#include "platform/registry.h"
+
+#include "common/settings.h"
+#include "platform/atomic_file.h"
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+namespace {
+
+const char* HiveFolder(RegHive hive) {
+    switch (hive) {
+    case RegHive::CurrentUser:
+        return "HKEY_CURRENT_USER";
+    case RegHive::LocalMachine:
+        return "HKEY_LOCAL_MACHINE";
+    }
+    return "HKEY_CURRENT_USER";
+}
+
+// A key or value name becomes one path component; anything that could climb
+// out of the tree or name a second level is refused.
+bool ComponentUsable(const std::string& part) {
+    return !part.empty() && part != "." && part != ".." && part.find('/') == std::string::npos &&
+           part.find('\0') == std::string::npos;
+}
+
+std::vector<std::string> SplitKeyPath(const std::string& keyPath) {
+    std::vector<std::string> parts;
+    std::string current;
+    for (const char c : keyPath) {
+        if (c == '\\') {
+            if (!current.empty()) {
+                parts.push_back(current);
+            }
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty()) {
+        parts.push_back(current);
+    }
+    return parts;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+std::string RegistryRoot() {
+    const std::string& configured = sr::Settings::Get().registryDir;
+    if (!configured.empty()) {
+        return configured;
+    }
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    std::string base;
+    if (xdg && *xdg == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::string(home ? home : "/tmp") + "/.config";
+    }
+    return base + "/Hollowpeak/Stonereach/registry";
+}
+
+RegKey::RegKey(RegHive hive, const std::string& keyPath)
+    : m_hive(hive), m_folder(RegistryRoot() + "/" + HiveFolder(hive)) {
+    for (const std::string& part : SplitKeyPath(keyPath)) {
+        if (!ComponentUsable(part)) {
+            m_pathUsable = false;
+        }
+        m_folder += "/" + part;
+    }
+}
+
+bool RegKey::ValueNameUsable(const std::string& name) const {
+    return m_pathUsable && ComponentUsable(name);
+}
+
+std::string RegKey::ValuePath(const std::string& name) const { return m_folder + "/" + name; }
+
+bool RegKey::Exists() const { return m_pathUsable && IsFolder(m_folder); }
+
+bool RegKey::Create() const {
+    if (!m_pathUsable) {
+        return false;
+    }
+    // The user's hive holds the encrypted store: keep it private to the user.
+    const int mode = m_hive == RegHive::CurrentUser ? 0700 : 0755;
+    return MakeFolders(m_folder, mode);
+}
+
+bool RegKey::HasValue(const std::string& name) const {
+    return ValueNameUsable(name) && IsFile(ValuePath(name));
+}
+
+bool RegKey::QueryBinary(const std::string& name, std::string& bytes) const {
+    if (!HasValue(name)) {
+        return false;
+    }
+    return ReadWholeFile(ValuePath(name), bytes);
+}
+
+bool RegKey::QueryText(const std::string& name, std::string& utf8) const {
+    return QueryBinary(name, utf8);
+}
+
+bool RegKey::SetBinary(const std::string& name, const std::string& bytes) const {
+    if (!ValueNameUsable(name) || !Exists()) {
+        return false;
+    }
+    const int mode = m_hive == RegHive::CurrentUser ? 0600 : 0644;
+    return WriteFileAtomically(ValuePath(name), bytes.data(), bytes.size(), mode);
+}
+
+bool RegKey::SetText(const std::string& name, const std::string& utf8) const {
+    return SetBinary(name, utf8);
+}
+
+bool RegKey::DeleteValue(const std::string& name) const {
+    return ValueNameUsable(name) && ::unlink(ValuePath(name).c_str()) == 0;
+}
+
+}  // namespace platform

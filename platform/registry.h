@@ -1,0 +1,48 @@
+// Stand-in for the Windows registry: a file tree. A key is a folder, a value a
+// file named after it (text values UTF-8, binary values raw bytes). The root is
+// $STONEREACH_REGISTRY_DIR when set, else "$XDG_CONFIG_HOME/Hollowpeak/Stonereach/registry";
+// the two hives are the folders HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE below it.
+// Writes are crash-safe; per-user files are private to the user (0600).
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+enum class RegHive { CurrentUser, LocalMachine };
+
+class RegKey {
+public:
+    // `keyPath` as Windows writes it, e.g. "SOFTWARE\\Hollowpeak\\Stonereach\\".
+    RegKey(RegHive hive, const std::string& keyPath);
+
+    bool Exists() const;
+    // Creates the key and its missing parents; true when it exists afterwards.
+    bool Create() const;
+    bool HasValue(const std::string& name) const;
+
+    // Both fail when the key or the value is missing or can't be read.
+    bool QueryBinary(const std::string& name, std::string& bytes) const;
+    bool QueryText(const std::string& name, std::string& utf8) const;
+
+    // Both need the key to exist; they replace the value atomically.
+    bool SetBinary(const std::string& name, const std::string& bytes) const;
+    bool SetText(const std::string& name, const std::string& utf8) const;
+    bool DeleteValue(const std::string& name) const;
+
+    // The folder that stands for this key (for tests and diagnostics).
+    const std::string& FolderPath() const { return m_folder; }
+    std::string ValuePath(const std::string& name) const;
+
+private:
+    bool ValueNameUsable(const std::string& name) const;
+
+    RegHive m_hive;
+    std::string m_folder;
+    bool m_pathUsable = true;
+};
+
+// The root folder of the registry stand-in for the current settings.
+std::string RegistryRoot();
+
+}  // namespace platform

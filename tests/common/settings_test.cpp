@@ -1,0 +1,38 @@
+#include "common/settings.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+TEST(Settings, DefaultsAreTheShippedValues) {
+    const sr::Settings s;
+    EXPECT_EQ(s.httpPort, 80);
+    EXPECT_EQ(s.httpsPort, 443);
+    EXPECT_EQ(s.cipherSalt, "mirobelu");
+    EXPECT_EQ(s.ansiCodePage, "CP932");
+    EXPECT_EQ(s.passwordPassPhrase, "\x90\xe1\x8c\x8e\x89\xd4\x92\xb9");  // 雪月花鳥, CP932
+    EXPECT_EQ(s.registryPassPrefix.size(), 4u);
+    EXPECT_EQ(s.registryPassSuffix.size(), 6u);
+    EXPECT_EQ(s.timings.workerMinimumMs, 3000);
+    EXPECT_EQ(s.timings.pipeWaitMs, 5000);
+    EXPECT_EQ(s.timings.checkPeriodMs, 300000);
+    EXPECT_EQ(s.timings.closeDelayMs, 1000);
+    EXPECT_EQ(s.timings.silenceSeconds, 10);
+    EXPECT_EQ(s.timings.pollGameMs, 16);
+    EXPECT_EQ(s.timings.pollDownloadMs, 32);
+    EXPECT_EQ(s.timings.pollWaitMs, 200);
+    EXPECT_TRUE(s.logPath.empty());
+}
+
+TEST(Settings, EnvironmentOverridesHostPortsAndFolders) {
+    setenv("STONEREACH_SERVICE_HOST", "svc.test", 1);
+    setenv("STONEREACH_HTTP_PORT", "8080", 1);
+    setenv("STONEREACH_HTTPS_PORT", "not-a-port", 1);
+    setenv("STONEREACH_LOG", "/tmp/x.log", 1);
+    const sr::Settings s = sr::Settings::FromEnvironment();
+    EXPECT_EQ(s.serviceHost, "svc.test");
+    EXPECT_EQ(s.httpPort, 8080);
+    EXPECT_EQ(s.httpsPort, 443) << "a port that isn't a number keeps the default";
+    EXPECT_EQ(s.logPath, "/tmp/x.log");
+    EXPECT_EQ(s.NoticeUrl(), "http://svc.test:8080/products/27/notice");
+    EXPECT_EQ(s.SecureBaseUrl(), "https://svc.test");
+}

@@ -1,0 +1,43 @@
+// Test main of the suites that build real windows (run under Xvfb): a toolkit
+// application is started once for the whole process, the tests run inside it,
+// and every toolkit assertion fails the running test.
+#include "tests/support/test_env.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/image.h>
+#include <wx/log.h>
+
+namespace {
+
+class TestApp : public wxApp {
+public:
+    bool OnInit() override {
+        wxInitAllImageHandlers();
+        return true;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    wxApp::SetInstance(new TestApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "the toolkit did not start (is there a display?)\n");
+        return 1;
+    }
+    wxSetAssertHandler([](const wxString& file, int line, const wxString& func,
+                          const wxString& cond, const wxString& msg) {
+        ADD_FAILURE_AT(file.utf8_str().data(), line)
+            << "toolkit assertion in " << func.utf8_str().data() << ": "
+            << cond.utf8_str().data() << " " << msg.utf8_str().data();
+    });
+    // Error records would open a message box that no test expects.
+    wxLog::SetActiveTarget(new wxLogStderr);
+    sr_test::InstallTestEnvironment();
+    const int result = RUN_ALL_TESTS();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return result;
+}
