@@ -1,0 +1,34 @@
+// Cipher and digest helpers shared by both programs: AES-256-CBC under a pass
+// phrase that the caller supplies, with one of two key derivations, and MD5
+// digests written as 32 lower-case hex digits. No state, no windows, no
+// exceptions: each call reports success in its result and logs a failure at
+// status level. Outputs are written only on success.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <wx/buffer.h>
+#include <wx/string.h>
+
+// Variant 1: key and IV from EVP_BytesToKey (MD5, fixed salt, 2048 rounds).
+bool CryptPBKDF1(const wxMemoryBuffer& in, wxMemoryBuffer& out, const std::string& passPhrase);
+bool DecryptPBKDF1(const wxMemoryBuffer& in, wxMemoryBuffer& out, const std::string& passPhrase);
+
+// Variant 1 on texts: the plaintext is the text's characters as ISO 8859-1
+// bytes, the ciphertext upper-case hex. Decryption reads hex of either case and
+// turns the plaintext (up to its first zero byte) into text through the ANSI
+// code page.
+bool CryptPBKDF1(const wxString& in, wxString& out, const std::string& passPhrase);
+bool DecryptPBKDF1(const wxString& in, wxString& out, const std::string& passPhrase);
+
+// Variant 2: key from PBKDF2-HMAC-SHA1 (fixed salt, 2048 rounds), IV = MD5 of
+// the pass phrase.
+bool CryptPBKDF2(const void* data, std::size_t size, wxMemoryBuffer& out,
+                 const std::string& passPhrase);
+bool DecryptPBKDF2(const void* data, std::size_t size, wxMemoryBuffer& out,
+                   const std::string& passPhrase);
+
+// MD5 as 32 lower-case hex digits. CalcMD5 always succeeds; CalcFileMD5 fails
+// (with an empty text) when no file exists at the path.
+bool CalcMD5(const void* data, std::size_t size, wxString& out);
+bool CalcFileMD5(const wxString& path, wxString& out);

@@ -1,0 +1,23 @@
+// The per-user registry store: one encrypted MessagePack map of named texts in
+// the binary value "value" of HKEY_CURRENT_USER\SOFTWARE\Hollowpeak\Stonereach\.
+// The updater and the game read the same value, so its format is fixed: the
+// old raw string forms, keys in ascending byte order, encrypted with
+// CryptPBKDF1 under MakeRegPassPhrase(). Used on the GUI thread only.
+#pragma once
+
+#include <string>
+#include <wx/string.h>
+
+// True and the stored text when the store can be read and holds `name`; false
+// (text untouched) for a missing store, another computer's store, damaged data
+// or a missing name.
+bool ReadRegValue(const char* name, wxString& value);
+
+// Sets `name` to `value`, or removes it when `value` is empty, rewriting the
+// whole store crash-safely. A store that can't be read is replaced by a map
+// holding only this entry. Returns true in every case.
+bool WriteRegValue(const char* name, const wxString& value);
+
+// The registry pass phrase: fixed prefix + computer name + fixed suffix, as
+// UTF-8 bytes. Built anew at every call, never stored.
+std::string MakeRegPassPhrase();
