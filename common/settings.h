@@ -44,6 +44,10 @@ struct Settings {
     // Pass phrase of the remembered password: 雪月花鳥 in CP932 (8 bytes).
     std::string passwordPassPhrase = "\x90\xe1\x8c\x8e\x89\xd4\x92\xb9";
 
+    // Pass phrase of the game results file: ヒヨドリノハネカザ！ in CP932 (20 bytes).
+    std::string gameStatusPassPhrase =
+        "\x83\x71\x83\x88\x83\x68\x83\x8a\x83\x6d\x83\x6e\x83\x6c\x83\x4a\x83\x55\x81\x49";
+
     // Empty means the stand-in's default location (see platform/registry.h).
     std::string registryDir;
     // Empty means the default runtime folder (see platform/runtime_dir.h).
