@@ -15,9 +15,10 @@ bool CryptPBKDF1(const wxMemoryBuffer& in, wxMemoryBuffer& out, const std::strin
 bool DecryptPBKDF1(const wxMemoryBuffer& in, wxMemoryBuffer& out, const std::string& passPhrase);
 
 // Variant 1 on texts: the plaintext is the text's characters as ISO 8859-1
-// bytes, the ciphertext upper-case hex. Decryption reads hex of either case and
-// turns the plaintext (up to its first zero byte) into text through the ANSI
-// code page.
+// bytes (a character above U+00FF fails the call), the ciphertext upper-case
+// hex. Decryption reads hex of either case (an odd last digit is the high
+// nibble) and turns the plaintext, up to its first zero byte, into text through
+// the ANSI code page; bytes the code page can't read fail the call.
 bool CryptPBKDF1(const wxString& in, wxString& out, const std::string& passPhrase);
 bool DecryptPBKDF1(const wxString& in, wxString& out, const std::string& passPhrase);
 
@@ -28,7 +29,9 @@ bool CryptPBKDF2(const void* data, std::size_t size, wxMemoryBuffer& out,
 bool DecryptPBKDF2(const void* data, std::size_t size, wxMemoryBuffer& out,
                    const std::string& passPhrase);
 
-// MD5 as 32 lower-case hex digits. CalcMD5 always succeeds; CalcFileMD5 fails
-// (with an empty text) when no file exists at the path.
+// MD5 as 32 lower-case hex digits; the text is cleared first. CalcMD5 fails only
+// when the library refuses MD5. CalcFileMD5 reads the file 4096 bytes at a time
+// and fails (with an empty text) when no file exists at the path or it can't be
+// opened or read to its end.
 bool CalcMD5(const void* data, std::size_t size, wxString& out);
 bool CalcFileMD5(const wxString& path, wxString& out);
