@@ -5,6 +5,8 @@
 // CryptPBKDF1 under MakeRegPassPhrase(). Used on the GUI thread only.
 #pragma once
 
+#include "common/msgpack/mp_writer.h"
+
 #include <string>
 #include <wx/string.h>
 
@@ -21,3 +23,10 @@ bool WriteRegValue(const char* name, const wxString& value);
 // The registry pass phrase: fixed prefix + computer name + fixed suffix, as
 // UTF-8 bytes. Built anew at every call, never stored.
 std::string MakeRegPassPhrase();
+
+// The stored bytes of "value" to the map and back, without touching the
+// registry: what the three functions above do between the key and the map.
+// DecodeRegStore fails (map untouched) for anything but a ciphertext of exactly
+// one MessagePack map of raws to raws with distinct keys; it never throws.
+bool DecodeRegStore(const std::string& stored, const std::string& passPhrase, sr::mp::RawMap& map);
+bool EncodeRegStore(const sr::mp::RawMap& map, const std::string& passPhrase, std::string& stored);
