@@ -2,7 +2,8 @@
 // the binary value "value" of HKEY_CURRENT_USER\SOFTWARE\Hollowpeak\Stonereach\.
 // The updater and the game read the same value, so its format is fixed: the
 // old raw string forms, keys in ascending byte order, encrypted with
-// CryptPBKDF1 under MakeRegPassPhrase(). Used on the GUI thread only.
+// CryptPBKDF1 under MakeRegPassPhrase(). Reads and writes happen on the GUI
+// thread; MakeRegPassPhrase may also run on a worker.
 #pragma once
 
 #include "common/msgpack/mp_writer.h"
