@@ -1,0 +1,31 @@
+// Folder helpers of the save data operations: create, copy and delete whole
+// folders. They work on any folder, not only user folders, keep no state and
+// never follow a symbolic link below the folders they are given, so a link
+// planted in a save folder can't make a copy overwrite, or a deletion destroy,
+// anything outside the tree. Paths use '/'; a trailing '/' is optional except
+// where MakeParentFolders says otherwise.
+#pragma once
+
+#include <wx/string.h>
+
+// Creates the folder part of `path` (for a path ending in '/', that folder
+// itself) with its missing parents, mode 0777 before the umask.
+void MakeParentFolders(const wxString& path);
+
+// Copies the contents of `source` into `destination`, creating it (and missing
+// parents) when needed. An existing destination file is replaced only when
+// `overwrite` is set. Symbolic links are copied as links and never followed
+// below the two named folders, so nothing outside the tree is read or
+// overwritten; other special files (pipes, sockets, devices) are skipped.
+// False when the source folder doesn't exist, a folder can't be created or
+// read, or a file can't be copied; the copy stops at the first failure and what
+// was copied so far stays. True means every file reached the destination (or
+// was already there without `overwrite`).
+bool CopyFolder(const wxString& source, const wxString& destination, bool overwrite);
+
+// Deletes `folder` with everything in it. Symbolic links are removed as links,
+// never followed: a `folder` that is itself a link to a folder loses only the
+// link. False when the folder doesn't exist, when a file can't be removed (the
+// deletion stops there, leaving the rest) or when the folder is still there at
+// the end; true means it is gone.
+bool DeleteFolder(const wxString& folder);

@@ -1,0 +1,227 @@
+#include "launcher/src/core/game_status_pool.h"
+
+#include "common/app_error.h"
+#include "common/crypt/crypt.h"
+#include "common/msgpack/mp_reader.h"
+#include "common/msgpack/mp_writer.h"
+#include "common/settings.h"
+#include "launcher/src/core/user_folders.h"
+#include "platform/atomic_file.h"
+
+#include <cstdint>
+#include <msgpack.hpp>
+#include <wx/log.h>
+
+namespace {
+
+const char kPoolFileName[] = "gamestatus.bin";
+
+using Items = std::vector<GameStatusPool::Item>;
+
+wxMemoryBuffer ToBuffer(const std::string& bytes) {
+    wxMemoryBuffer buffer;
+    if (!bytes.empty()) {
+        buffer.AppendData(bytes.data(), bytes.size());
+    }
+    return buffer;
+}
+
+// Unpacks the one object that starts at `offset` and moves `offset` behind it,
+// with the same limits as every other reader of outside data. The object points
+// into `data`, which must outlive `handle`.
+bool NextObject(const char* data, std::size_t size, std::size_t& offset,
+                msgpack::object_handle& handle) {
+    const msgpack::unpack_limit limits(sr::mp::kMaxContainerEntries, sr::mp::kMaxContainerEntries,
+                                       sr::mp::kMaxRawBytes, sr::mp::kMaxRawBytes, 0,
+                                       sr::mp::kMaxDepth);
+    try {
+        handle = msgpack::unpack(
+            data, size, offset, [](msgpack::type::object_type, std::size_t, void*) { return true; },
+            nullptr, limits);
+        return true;
+    } catch (const std::exception&) {
+        return false; // parse error, incomplete object, limit exceeded
+    }
+}
+
+// Reads an array header (fixarray, array 16, array 32) at `offset`.
+bool ReadArrayHeader(const char* data, std::size_t size, std::size_t& offset,
+                     std::uint32_t& count) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data) + offset;
+    const std::size_t left = size - offset;
+    if (left >= 1 && (p[0] & 0xf0) == 0x90) {
+        count = p[0] & 0x0f;
+        offset += 1;
+    } else if (left >= 3 && p[0] == 0xdc) {
+        count = static_cast<std::uint32_t>(p[1] << 8 | p[2]);
+        offset += 3;
+    } else if (left >= 5 && p[0] == 0xdd) {
+        count = static_cast<std::uint32_t>(p[1]) << 24 | static_cast<std::uint32_t>(p[2]) << 16 |
+                static_cast<std::uint32_t>(p[3]) << 8 | p[4];
+        offset += 5;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Splits the file's plaintext into items, keeping every data object as the
+// exact bytes it was packed in. The outer array is walked element by element
+// rather than unpacked whole, so a long-lived pool isn't capped by the
+// reader's entry limit; its count is checked against the bytes present (an
+// element takes at least three) before anything is reserved. False, and
+// `items` untouched, unless the whole buffer is one well-formed item array.
+bool ParseItems(const char* data, std::size_t size, Items& items) {
+    std::size_t offset = 0;
+    std::uint32_t count = 0;
+    if (!ReadArrayHeader(data, size, offset, count) || count > (size - offset) / 3) {
+        return false;
+    }
+    Items parsed;
+    parsed.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t fields = 0;
+        msgpack::object_handle kind;
+        msgpack::object_handle object;
+        GameStatusPool::Item item;
+        if (!ReadArrayHeader(data, size, offset, fields) || fields != 2 ||
+            !NextObject(data, size, offset, kind) || !sr::mp::ReadRaw(kind.get(), item.kind)) {
+            return false;
+        }
+        const std::size_t dataStart = offset;
+        if (!NextObject(data, size, offset, object)) {
+            return false;
+        }
+        item.data.assign(data + dataStart, offset - dataStart);
+        parsed.push_back(std::move(item));
+    }
+    if (offset != size) {
+        return false; // trailing bytes behind the array
+    }
+    items.swap(parsed);
+    return true;
+}
+
+} // namespace
+
+GameStatusPool& GameStatusPool::GetInstance() {
+    static GameStatusPool pool;
+    return pool;
+}
+
+void GameStatusPool::addItem(const wxString& kind, const wxMemoryBuffer& buffer) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    const char* data = static_cast<const char*>(buffer.GetData());
+    const std::size_t size = buffer.GetDataLen();
+    sr::mp::Document doc; // only one complete object with nothing behind it counts
+    if (size == 0 || !doc.Parse(data, size)) {
+        sr::SetAppError(sr::kErrReplyNotMsgpack, wxEmptyString);
+        return;
+    }
+    const wxScopedCharBuffer utf8 = kind.utf8_str();
+    m_items.push_back(Item{std::string(utf8.data(), utf8.length()), std::string(data, size)});
+}
+
+void GameStatusPool::addItems(const wxMemoryBuffer& buffer) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    Items added;
+    if (buffer.GetDataLen() == 0 ||
+        !ParseItems(static_cast<const char*>(buffer.GetData()), buffer.GetDataLen(), added) ||
+        added.empty()) {
+        return;
+    }
+    const std::size_t before = m_items.size();
+    m_items.insert(m_items.end(), std::make_move_iterator(added.begin()),
+                   std::make_move_iterator(added.end()));
+    wxLogStatus(L"GameStatusPool::addItems(%d\u2192%d)", static_cast<int>(before),
+                static_cast<int>(m_items.size()));
+}
+
+void GameStatusPool::removeSendingItems(const wxMemoryBuffer& buffer) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    wxString hash;
+    if (!CalcMD5(buffer.GetData(), buffer.GetDataLen(), hash) || m_sending.count(hash) == 0) {
+        return;
+    }
+    m_sending.erase(hash);
+    wxLogStatus("GameStatusPool::removeSendingItems(Hash:%s)", hash);
+}
+
+void GameStatusPool::loadPool() {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    wxString folder;
+    if (!GetLastUserLocalFolder(folder)) {
+        return;
+    }
+    const wxString path = folder + "/" + kPoolFileName;
+    std::string stored;
+    if (!platform::ReadWholeFile(std::string(path.fn_str()), stored)) {
+        return; // no file yet
+    }
+    wxMemoryBuffer plain;
+    if (DecryptPBKDF1(ToBuffer(stored), plain, sr::Settings::Get().gameStatusPassPhrase)) {
+        addItems(plain);
+    }
+}
+
+void GameStatusPool::savePool() {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    // Batches still out for sending go back into the pool first, so that the
+    // file holds every result that hasn't been confirmed.
+    while (!m_sending.empty()) {
+        const auto first = m_sending.begin();
+        const wxString hash = first->first;
+        const wxMemoryBuffer batch = first->second;
+        addItems(batch);
+        removeSendingItems(batch);
+        m_sending.erase(hash); // in case the digest couldn't be computed
+    }
+
+    wxString folder;
+    if (!GetLastUserLocalFolder(folder)) {
+        return;
+    }
+    wxMemoryBuffer cipher;
+    if (!CryptPBKDF1(ToBuffer(packItems()), cipher, sr::Settings::Get().gameStatusPassPhrase) ||
+        cipher.GetDataLen() == 0) {
+        // Writing would replace good results with an empty file.
+        wxLogStatus("GameStatusPool::savePool: encryption failed, the file is left as it was");
+        return;
+    }
+    MakeParentFolders(folder + "/");
+    const wxString path = folder + "/" + kPoolFileName;
+    std::string error;
+    if (!platform::WriteFileAtomically(std::string(path.fn_str()), cipher.GetData(),
+                                       cipher.GetDataLen(), 0600, &error)) {
+        wxLogStatus("GameStatusPool::savePool: %s", error);
+        return;
+    }
+    wxLogStatus("GameStatusPool::saveItems(%d)", static_cast<int>(m_items.size()));
+}
+
+std::size_t GameStatusPool::itemCount() const {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return m_items.size();
+}
+
+std::vector<GameStatusPool::Item> GameStatusPool::items() const {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return m_items;
+}
+
+std::string GameStatusPool::packItems() const {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    // The writer emits the headers and kinds in the pre-split forms; each data
+    // object follows as its original bytes.
+    sr::mp::Writer header;
+    header.ArrayHeader(static_cast<std::uint32_t>(m_items.size()));
+    std::string plain = header.Bytes();
+    for (const Item& item : m_items) {
+        sr::mp::Writer element;
+        element.ArrayHeader(2);
+        element.Raw(item.kind);
+        plain += element.Bytes();
+        plain += item.data;
+    }
+    return plain;
+}

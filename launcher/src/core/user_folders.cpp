@@ -1,0 +1,126 @@
+#include "launcher/src/core/user_folders.h"
+
+#include "common/crypt/crypt.h"
+#include "common/registry_store.h"
+#include "platform/codepage.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <wx/utils.h>
+
+namespace {
+
+const char kAppFolder[] = "/Hollowpeak/Stonereach";
+
+// $<variable> when it holds an absolute path, else the home folder followed by
+// `fallback`, as the XDG base directory rules say.
+wxString XdgFolder(const char* variable, const char* fallback) {
+    const char* value = std::getenv(variable);
+    if (value && value[0] == '/') {
+        return wxString(value, *wxConvFileName);
+    }
+    return wxGetHomeDir() + fallback;
+}
+
+bool FolderExists(const wxString& path) {
+    const wxCharBuffer converted = path.fn_str();
+    struct stat st {};
+    return converted.length() > 0 && ::stat(converted.data(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ReadCurrentUser(wxString& name) {
+    return ReadRegValue("LastSignInUser", name) && !name.empty();
+}
+
+} // namespace
+
+wxString GetUserDataBaseFolder() {
+    return XdgFolder("XDG_DATA_HOME", "/.local/share") + kAppFolder;
+}
+
+wxString GetLocalDataBaseFolder() {
+    return XdgFolder("XDG_STATE_HOME", "/.local/state") + kAppFolder;
+}
+
+bool GetUserKey(const wxString& userName, wxString& key) {
+    std::string bytes;
+    if (userName.empty() || !platform::AnsiFromText(userName, bytes)) {
+        return false;
+    }
+    // The digest covers as many bytes as the name has characters, not the
+    // whole converted text: the game names its folders so, and both must
+    // agree. A code-page character is at least one byte, so this never reads
+    // past the text.
+    const std::size_t n = std::min(bytes.size(), userName.length());
+    return CalcMD5(bytes.data(), n, key);
+}
+
+bool GetUserFolder(const wxString& userName, wxString& path) {
+    wxString key;
+    if (!GetUserKey(userName, key)) {
+        return false;
+    }
+    path = GetUserDataBaseFolder() + "/" + key;
+    return true;
+}
+
+bool GetLastUserFolder(wxString& path) {
+    wxString name;
+    return ReadCurrentUser(name) && GetUserFolder(name, path);
+}
+
+bool GetLastUserLocalFolder(wxString& path) {
+    wxString name;
+    wxString key;
+    if (!ReadCurrentUser(name) || !GetUserKey(name, key)) {
+        return false;
+    }
+    path = GetLocalDataBaseFolder() + "/" + key;
+    return true;
+}
+
+bool GetSaveFolder(wxString& path) {
+    wxString userFolder;
+    if (!GetLastUserFolder(userFolder)) {
+        path.clear();
+        return false;
+    }
+    path = userFolder + "/save/";
+    return FolderExists(path);
+}
+
+bool ResetSaveFolder() {
+    wxString saveFolder;
+    return GetSaveFolder(saveFolder) && DeleteFolder(saveFolder);
+}
+
+wxString GetAnonymousFolder() {
+    return GetUserDataBaseFolder() + "/Anonymous";
+}
+
+wxString GetAnonymousBackupFolder() {
+    return GetUserDataBaseFolder() + "/anonymous_backup/";
+}
+
+bool IsUsableFolderNameComponent(const wxString& name) {
+    if (name.empty() || name == "." || name == "..") {
+        return false;
+    }
+    for (const wxUniChar c : name) {
+        if (c == '\\' || c == '/' || c == ':' || c == '\0') {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool GetUserBackupFolder(const wxString& userName, const wxDateTime& when, wxString& path) {
+    if (!IsUsableFolderNameComponent(userName) || !when.IsValid()) {
+        return false;
+    }
+    path =
+        GetUserDataBaseFolder() + "/" + userName + "_backup_" + when.Format("%Y%m%d%H%M%S") + "/";
+    return true;
+}
