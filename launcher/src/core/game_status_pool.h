@@ -10,8 +10,9 @@
 // byte for byte, and writes its own headers in the pre-split forms (never 0xd9).
 //
 // Every operation holds one recursive lock for its whole duration (loadPool and
-// savePool call addItems and removeSendingItems while holding it), so any
-// thread may call; in the launcher all callers are on the GUI thread.
+// savePool call addItems and removeSendingItems while holding it). loadPool and
+// savePool read the registry store to find the user, so they belong on the GUI
+// thread; in the launcher every caller is there.
 #pragma once
 
 #include <cstddef>

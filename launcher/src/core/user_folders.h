@@ -16,8 +16,9 @@
 // The current user is the registry value "LastSignInUser", read afresh at every
 // call: nothing here is cached, so a sign-in as another user takes effect at
 // once. Paths use '/'; a path documented as a folder "ending in a separator"
-// ends in '/'. All helpers run on the calling thread and keep no state. The
-// folder helpers (copy, delete, create) are in folder_tree.h.
+// ends in '/'. The helpers keep no state. Those that read the current user
+// use the registry store and so run on the GUI thread; the rest may run
+// anywhere. The folder helpers (copy, delete, create) are in folder_tree.h.
 #pragma once
 
 #include "launcher/src/core/folder_tree.h"
