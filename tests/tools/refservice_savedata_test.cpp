@@ -118,6 +118,25 @@ TEST_F(SaveDataTest, RefusalsCarryTheirReturnCodes) {
     EXPECT_EQ(kPackage, ReplyMap(download->body).Raw("body"));
 }
 
+TEST_F(SaveDataTest, QueryValuesAreDecodedExactly) {
+    AddAccount("plus@example.com", "a+b c", "plus-pass");
+    const std::string key = SignIn("plus@example.com", "plus-pass").sessionKey;
+    struct Row {
+        const char* userQuery;
+        std::int64_t returnCode;
+    };
+    const Row rows[] = {
+        {"a+b%20c", 0},   // a plus sign is itself
+        {"a%2Bb%20c", 0}, // escaped the same
+        {"a+b+c", 2},     // not a space
+        {"a%2bb%20c", 0}, // lower-case escapes
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(row.returnCode, GetCode(ListPath("27", key, row.userQuery)))
+            << "user_id=" << row.userQuery;
+    }
+}
+
 TEST_F(SaveDataTest, ExpiredSessionIsRefusedEverywhere) {
     ASSERT_EQ(0, UploadCode(kPackage, kPackageMd5, m_key));
     m_now->store(m_now->load() + 3600); // the fixture's sessions last one hour
