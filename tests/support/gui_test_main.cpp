@@ -3,6 +3,7 @@
 // and every toolkit assertion fails the running test.
 #include "tests/support/test_env.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/image.h>
@@ -22,6 +23,9 @@ public:
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    // The web view's renderer without GL (see tests/support/webview_env.sh);
+    // it must be set before the first web view starts WebKit's processes.
+    ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
         std::fprintf(stderr, "the toolkit did not start (is there a display?)\n");

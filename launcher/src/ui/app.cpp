@@ -1,3 +1,77 @@
 #include "launcher/src/ui/app.h"
 
-bool MyApp::OnInit() { return false; }
+#include "common/status_log.h"
+#include "launcher/src/core/http_session_release.h"
+#include "launcher/src/core/skip_update.h"
+#include "launcher/src/ui/main_frame.h"
+#include "platform/machine_identity.h"
+#include "platform/runtime_dir.h"
+
+#include <curl/curl.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/socket.h>
+
+MyApp::MyApp() {
+    // Release-build behaviour whatever the toolkit was built as: no assertion
+    // dialogs for the player, and status records pass while debug and trace
+    // records don't.
+    wxSetAssertHandler(nullptr);
+    wxLog::SetLogLevel(wxLOG_Info);
+    // A language the system can't provide is no reason to bother the player.
+    wxLogNull quiet;
+    m_locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
+}
+
+bool MyApp::OnInit() {
+    SetAppName("Hollowpeak\\Stonereach");
+    sr::InstallStatusLogFile();
+    // Our own path, for the updater to start us again. There are no options:
+    // every further argument is ignored.
+    const wxString ownPath = argc > 0 ? argv[0] : wxString();
+
+    // One launcher per user. The lock lives in the user's private runtime
+    // folder; without one the toolkit's default (the home folder) is used.
+    std::string lockFolder;
+    if (!platform::GetRuntimeFolder(lockFolder)) {
+        lockFolder.clear();
+    }
+    m_checker = std::make_unique<wxSingleInstanceChecker>();
+    m_checker->Create(platform::LoginName(), wxString::FromUTF8(lockFolder));
+    if (m_checker->IsAnotherRunning()) {
+        m_checker.reset();
+        wxMessageDialog message(nullptr, wxString::FromUTF8("多重起動は出来ません"),
+                                wxString::FromUTF8("すでにクライアントは起動しています"),
+                                wxOK | wxICON_ERROR | wxCENTRE);
+        message.ShowModal();
+        return false;
+    }
+
+    wxSocketBase::Initialize();
+    curl_global_init(CURL_GLOBAL_ALL);
+    wxInitAllImageHandlers();
+
+    const bool skipUpdate = TakeSkipUpdateFlag();
+
+    m_mainFrame = new MainFrame(nullptr, ownPath, skipUpdate);
+    // A window that failed its installation check has closed itself already;
+    // the application ends once it is gone.
+    if (m_mainFrame->InstallationOk()) {
+        m_mainFrame->Show();
+        SetTopWindow(m_mainFrame);
+    }
+    wxLogStatus("====START APPLICATION====");
+    return true;
+}
+
+int MyApp::OnExit() {
+    curl_global_cleanup();
+    wxSocketBase::Shutdown();
+    ReleaseHttpSession();
+    // Frees the instance lock for the next start.
+    m_checker.reset();
+    wxLogStatus("====EXIT APPLICATION====");
+    wxApp::OnExit();
+    return 0;
+}

@@ -1,0 +1,72 @@
+// An installation folder as the game's set-up leaves it, laid out by the tests
+// themselves: "doc/cacert.pem", "updater.exe", "game/game.exe" and the
+// machine-wide "Version". Header-only, for the window suites and the
+// end-to-end suite alike.
+#pragma once
+
+#include "platform/registry.h"
+#include "tests/support/test_env.h"
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace sr_test {
+
+struct InstallPieces {
+    bool caBundle = true; // doc/cacert.pem
+    bool updater = true;  // updater.exe
+    bool game = true;     // game/game.exe
+    bool versionKey = true;
+    bool versionValue = true; // "Version" below the key
+};
+
+// The stand-ins only need to exist; nothing here runs them.
+inline void LayOutInstallation(const std::string& root, const InstallPieces& pieces = {},
+                               const std::string& version = "1.2.3") {
+    std::filesystem::create_directories(root + "/doc");
+    if (pieces.caBundle) {
+        WriteFile(root + "/doc/cacert.pem",
+                  "-----BEGIN CERTIFICATE-----\nMA==\n-----END CERTIFICATE-----\n");
+    }
+    if (pieces.updater) {
+        WriteFile(root + "/updater.exe", "#!/bin/sh\nexit 0\n");
+    }
+    if (pieces.game) {
+        WriteFile(root + "/game/game.exe", "#!/bin/sh\nexit 0\n");
+    }
+    const platform::RegKey machine(platform::RegHive::LocalMachine,
+                                   "SOFTWARE\\Hollowpeak\\Stonereach\\");
+    if (pieces.versionKey) {
+        machine.Create();
+        if (pieces.versionValue) {
+            machine.SetText("Version", version);
+        } else {
+            machine.DeleteValue("Version");
+        }
+    } else {
+        std::error_code ignored;
+        std::filesystem::remove_all(machine.FolderPath(), ignored);
+    }
+}
+
+// Runs a scope in another working directory and goes back afterwards (the
+// launcher's window moves into the game's folder while it is built).
+class ScopedWorkingDirectory {
+public:
+    explicit ScopedWorkingDirectory(const std::string& folder)
+        : m_previous(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~ScopedWorkingDirectory() {
+        std::error_code ignored;
+        std::filesystem::current_path(m_previous, ignored);
+    }
+    ScopedWorkingDirectory(const ScopedWorkingDirectory&) = delete;
+    ScopedWorkingDirectory& operator=(const ScopedWorkingDirectory&) = delete;
+
+private:
+    std::filesystem::path m_previous;
+};
+
+} // namespace sr_test
