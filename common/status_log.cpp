@@ -40,10 +40,12 @@ private:
 }  // namespace
 
 wxString FormatStatusLine(const wxString& msg, const wxLogRecordInfo& info) {
-    const wxDateTime when = wxDateTime(static_cast<time_t>(info.timestamp));
+    // timestampMS is the one the toolkit fills; the old seconds field is left at 0.
+    const wxDateTime when(wxLongLong(info.timestampMS));
     wxString text = msg;
     text.Trim();  // several lines end in "\n"; one record is one line of the file
-    return wxString::Format("%s [%lu] %s:%d %s: %s", when.FormatISOCombined(' '),
+    return wxString::Format("%s.%03d [%lu] %s:%d %s: %s", when.FormatISOCombined(' '),
+                            static_cast<int>(when.GetMillisecond()),
                             static_cast<unsigned long>(info.threadId),
                             wxFileName(info.filename ? info.filename : "").GetFullName(),
                             info.line, info.func ? info.func : "", text);
