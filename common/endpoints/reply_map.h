@@ -1,0 +1,58 @@
+// Reading a service reply: one MessagePack map whose required keys are read
+// in a fixed order. A key that is absent, or whose value has another type
+// (text for an integer, an array for a map), counts as missing: the value it
+// would fill stays as it was and the reading goes on with the next key.
+//
+// The readers touch no process-wide state; they describe what they found in a
+// ReadStatus, which the service calls record in the application error state.
+#pragma once
+
+#include "common/msgpack/mp_reader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+#include <wx/string.h>
+
+namespace sr::endpoints {
+
+struct ReadStatus {
+    // The application error code that the reading leaves, the last failure
+    // wins: 0 none, 88 not a MessagePack map, 89 a key missing, 96 a body that
+    // doesn't match its digest.
+    int code = 0;
+    std::vector<std::string> missingKeys; // in the order they were looked up
+};
+
+// Writes status.code to the application error state (text empty) unless it is 0.
+void RecordReadStatus(const ReadStatus& status);
+
+class ReplyMap {
+public:
+    explicit ReplyMap(ReadStatus& status) : m_status(status) {}
+
+    // False, with code 88, unless the bytes are exactly one MessagePack map.
+    bool Open(const void* data, std::size_t size);
+
+    // Required values. False, with the key noted and code 89, when the key is
+    // missing or of another type; `out` is then left alone.
+    bool Int32(const char* key, std::int32_t& out);
+    bool Int64(const char* key, std::int64_t& out);
+    // A raw read as text through the system's code page; bytes that the code
+    // page can't read count as a value of the wrong type.
+    bool Text(const char* key, wxString& out);
+    bool Bytes(const char* key, std::string& out);
+    // An array; null (and the key noted as missing) otherwise.
+    const msgpack::object* Array(const char* key);
+
+private:
+    const msgpack::object* Find(const char* key) const;
+    bool Missing(const char* key);
+
+    ReadStatus& m_status;
+    mp::Document m_doc;
+    bool m_open = false;
+};
+
+} // namespace sr::endpoints

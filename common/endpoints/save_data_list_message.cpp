@@ -1,0 +1,30 @@
+#include "common/endpoints/save_data_list_message.h"
+
+#include "common/endpoints/request_text.h"
+
+namespace sr::endpoints {
+
+bool SaveDataListPath(const wxString& product, const wxString& sessionKey, const wxString& userId,
+                      std::string& path) {
+    return FormatPath("/products/%s/save_data.mpac?session_key=%s&user_id=%s",
+                      {product, sessionKey, userId}, path);
+}
+
+bool ReadSaveDataListReply(const void* data, std::size_t size, SaveDataListReply& reply,
+                           ReadStatus& status) {
+    ReplyMap map(status);
+    if (!map.Open(data, size)) {
+        return false;
+    }
+    map.Int32("return_code", reply.returnCode);
+    if (const msgpack::object* list = map.Array("save_data")) {
+        const msgpack::object* first = mp::ArrayItem(*list, 0);
+        const msgpack::object* updatedAt = first ? mp::FindKey(*first, "updated_at") : nullptr;
+        if (updatedAt) {
+            mp::ReadInt64(*updatedAt, reply.updatedAt);
+        }
+    }
+    return true;
+}
+
+} // namespace sr::endpoints

@@ -1,0 +1,99 @@
+#include "common/endpoints/service_calls.h"
+
+#include "common/app_error.h"
+#include "common/http/plain_request.h"
+#include "common/http/secure_post.h"
+
+#include <wx/log.h>
+
+namespace sr::endpoints {
+namespace {
+
+template <typename Reply> using Reader = bool (*)(const void*, std::size_t, Reply&, ReadStatus&);
+
+CallResult Failed(int code) {
+    SetAppError(code, wxString());
+    return code == kErrHostNotResolved ? CallResult::kHostNotResolved : CallResult::kRequestFailed;
+}
+
+CallResult Unbuildable(const char* call) {
+    wxLogStatus("%s: a value can't be put into the request", call);
+    return Failed(kErrRequestFailed);
+}
+
+// Reads a reply body and records what the reader found.
+template <typename Reply>
+CallResult ReadBody(const wxMemoryBuffer& body, Reader<Reply> read, Reply& reply) {
+    ReadStatus status;
+    const bool usable = read(body.GetData(), body.GetDataLen(), reply, status);
+    RecordReadStatus(status);
+    return usable ? CallResult::kDone : CallResult::kReplyUnusable;
+}
+
+// A plain GET (no request body) or POST, then the reading of its reply.
+template <typename Reply>
+CallResult Exchange(const std::string& path, const wxMemoryBuffer* request, Reader<Reply> read,
+                    Reply& reply) {
+    wxMemoryBuffer body;
+    const http::PlainOutcome outcome =
+        request ? http::PlainPost(path, *request, body) : http::PlainGet(path, body);
+    switch (outcome) {
+    case http::PlainOutcome::kBody:
+        return ReadBody(body, read, reply);
+    case http::PlainOutcome::kHostNotResolved:
+        return Failed(kErrHostNotResolved);
+    case http::PlainOutcome::kRequestFailed:
+        return Failed(kErrRequestFailed);
+    }
+    return Failed(kErrRequestFailed);
+}
+
+} // namespace
+
+CallResult SignIn(const wxString& caBundlePath, const wxString& name, const wxString& password,
+                  const wxString& machineName, SignInReply& reply) {
+    wxMemoryBuffer body;
+    if (!http::SecurePost(caBundlePath, kSignInPath,
+                          BuildSignInRequest(name, password, machineName), body)) {
+        return Failed(kErrRequestFailed);
+    }
+    return ReadBody<SignInReply>(body, ReadSignInReply, reply);
+}
+
+CallResult CheckNextPatch(const wxString& executableMd5, NextPatchReply& reply) {
+    std::string path;
+    if (!NextPatchPath(executableMd5, path)) {
+        return Unbuildable("CheckNextPatch");
+    }
+    return Exchange<NextPatchReply>(path, nullptr, ReadNextPatchReply, reply);
+}
+
+CallResult ListSaveData(const wxString& product, const wxString& sessionKey, const wxString& userId,
+                        SaveDataListReply& reply) {
+    std::string path;
+    if (!SaveDataListPath(product, sessionKey, userId, path)) {
+        return Unbuildable("ListSaveData");
+    }
+    return Exchange<SaveDataListReply>(path, nullptr, ReadSaveDataListReply, reply);
+}
+
+CallResult DownloadSaveData(const wxString& product, const wxString& sessionKey,
+                            const wxString& userId, SaveDownloadReply& reply) {
+    std::string path;
+    if (!SaveDownloadPath(product, sessionKey, userId, path)) {
+        return Unbuildable("DownloadSaveData");
+    }
+    return Exchange<SaveDownloadReply>(path, nullptr, ReadSaveDownloadReply, reply);
+}
+
+CallResult UploadSaveData(const wxString& product, const wxString& sessionKey,
+                          const wxMemoryBuffer& package, SaveUploadReply& reply) {
+    std::string path;
+    wxMemoryBuffer request;
+    if (!SaveUploadPath(product, path) || !BuildSaveUploadRequest(sessionKey, package, request)) {
+        return Unbuildable("UploadSaveData");
+    }
+    return Exchange<SaveUploadReply>(path, &request, ReadSaveUploadReply, reply);
+}
+
+} // namespace sr::endpoints

@@ -1,0 +1,47 @@
+// Each exchange with the web service, from the request to the read reply, as
+// one call for the workers. A call records its failure in the application
+// error state: 86 host not resolved, 87 request failed (or a value that can't
+// be put into the request), 88 reply not a MessagePack map, 89 a required key
+// missing, 96 a downloaded body that doesn't match its digest.
+//
+// Calls block; run them on a worker thread, one at a time (see HttpSession).
+#pragma once
+
+#include "common/endpoints/next_patch_message.h"
+#include "common/endpoints/save_data_list_message.h"
+#include "common/endpoints/save_download_message.h"
+#include "common/endpoints/save_upload_message.h"
+#include "common/endpoints/sign_in_message.h"
+
+namespace sr::endpoints {
+
+// This game's product identifier on the service.
+constexpr char kGameProduct[] = "27";
+
+enum class CallResult {
+    kDone,            // the reply was read and can be used (see each call)
+    kHostNotResolved, // plain transport only
+    kRequestFailed,
+    kReplyUnusable, // not MessagePack, or a sign-in / version reply without a key
+};
+
+// Sign-in over the secure transport, checked against the CA bundle at
+// `caBundlePath`. kDone only when the reply held all three keys.
+CallResult SignIn(const wxString& caBundlePath, const wxString& name, const wxString& password,
+                  const wxString& machineName, SignInReply& reply);
+
+// Version check for the installed executable's digest. kDone only when the
+// reply held all four keys.
+CallResult CheckNextPatch(const wxString& executableMd5, NextPatchReply& reply);
+
+// The save data calls are kDone as soon as the reply is a MessagePack map, even
+// with a key missing (89 recorded) or, for the download, a body whose digest
+// didn't match (96 recorded, no body): the caller judges the values it got.
+CallResult ListSaveData(const wxString& product, const wxString& sessionKey, const wxString& userId,
+                        SaveDataListReply& reply);
+CallResult DownloadSaveData(const wxString& product, const wxString& sessionKey,
+                            const wxString& userId, SaveDownloadReply& reply);
+CallResult UploadSaveData(const wxString& product, const wxString& sessionKey,
+                          const wxMemoryBuffer& package, SaveUploadReply& reply);
+
+} // namespace sr::endpoints

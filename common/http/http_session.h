@@ -1,0 +1,57 @@
+// The state that every request to the web service shares: one plain client,
+// reused by each plain request, and the cookie jar that carries the service's
+// session cookies from one request to the next and from the secure transport
+// to the plain one.
+//
+// Not locked: only one request (plain or secure) may be in progress at any
+// time. The programs keep to this by making each request from a worker that
+// its owner waits for behind a modal dialog.
+#pragma once
+
+#include "common/http/plain_client.h"
+
+#include <memory>
+#include <string>
+
+namespace sr::http {
+
+class SecureRequest;
+
+class HttpSession {
+public:
+    // The process-wide session, created on the first call. Create it (and so
+    // the toolkit's socket object) only after wxSocketBase::Initialize() has
+    // run on the main thread.
+    static HttpSession& Instance();
+    // Releases the session if it was created; the next Instance() makes a new
+    // one. Call at exit, on the main thread, once no worker runs.
+    static void DestroyInstance();
+
+    PlainClient& Client() { return m_client; }
+
+    // Hands the cookie text to the request: the header "COOKIE" of the plain
+    // client, the cookie string of a secure request. Nothing with an empty jar.
+    void ApplyCookies(PlainClient& client) const;
+    void ApplyCookies(SecureRequest& request) const;
+
+    // After a request: empties the jar when `clear` is true, then copies in the
+    // cookies that the transport received (plain: those of its last accepted
+    // reply; secure: the handle's cookie list).
+    void StoreCookies(const PlainClient& client, bool clear);
+    void StoreCookies(const SecureRequest& request, bool clear);
+
+    // "name=value;" for each entry in the jar's order, nothing in between.
+    wxString CookieText() const;
+
+    const CookieJar& Cookies() const { return m_jar; }
+    void SetCookies(const CookieJar& jar) { m_jar = jar; }
+
+private:
+    HttpSession() = default;
+    friend std::default_delete<HttpSession>;
+
+    PlainClient m_client;
+    CookieJar m_jar;
+};
+
+} // namespace sr::http

@@ -1,0 +1,91 @@
+#include "common/http/secure_request.h"
+
+#include "common/http/reply_limit.h"
+#include "common/settings.h"
+
+namespace sr::http {
+namespace {
+
+std::size_t WriteReply(char* data, std::size_t size, std::size_t count, void* sink) {
+    // Returning less than was offered makes libcurl abort with CURLE_WRITE_ERROR.
+    BoundedBody& body = *static_cast<BoundedBody*>(sink);
+    return body.Append(data, size * count) ? size * count : 0;
+}
+
+} // namespace
+
+SecureRequest::SecureRequest(const wxString& caBundlePath) : m_handle(curl_easy_init()) {
+    if (!m_handle) {
+        return;
+    }
+    const std::string caFile(caBundlePath.fn_str());
+    curl_easy_setopt(m_handle, CURLOPT_NOSIGNAL, 1L); // runs on worker threads
+    curl_easy_setopt(m_handle, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(m_handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(m_handle, CURLOPT_COOKIEFILE, ""); // cookie engine on, nothing loaded
+    curl_easy_setopt(m_handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(m_handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(m_handle, CURLOPT_CAINFO, caFile.c_str());
+    // The bundle alone decides: no system certificate folder beside it.
+    curl_easy_setopt(m_handle, CURLOPT_CAPATH, nullptr);
+    // A server that stops sending ends the request instead of holding the
+    // sign-in forever; the plain transport has the same silence bound.
+    curl_easy_setopt(m_handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(m_handle, CURLOPT_LOW_SPEED_TIME,
+                     static_cast<long>(Settings::Get().timings.silenceSeconds));
+}
+
+SecureRequest::~SecureRequest() {
+    if (m_handle) {
+        curl_easy_cleanup(m_handle);
+    }
+    curl_mime_free(m_form);
+}
+
+void SecureRequest::SetCookieString(const std::string& cookies) {
+    if (m_handle && !cookies.empty()) {
+        curl_easy_setopt(m_handle, CURLOPT_COOKIE, cookies.c_str());
+    }
+}
+
+bool SecureRequest::PostForm(const std::string& url, const std::string& fieldName, const void* data,
+                             std::size_t size, wxMemoryBuffer& reply, std::size_t limit) {
+    BoundedBody body(reply, limit);
+    m_status = 0;
+    if (!m_handle) {
+        m_result = CURLE_FAILED_INIT;
+        return false;
+    }
+    curl_mime_free(m_form);
+    m_form = curl_mime_init(m_handle);
+    curl_mimepart* field = curl_mime_addpart(m_form);
+    curl_mime_name(field, fieldName.c_str());
+    curl_mime_data(field, static_cast<const char*>(data), size); // copies the bytes
+
+    curl_easy_setopt(m_handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(m_handle, CURLOPT_MIMEPOST, m_form);
+    curl_easy_setopt(m_handle, CURLOPT_WRITEFUNCTION, WriteReply);
+    curl_easy_setopt(m_handle, CURLOPT_WRITEDATA, &body);
+    m_result = curl_easy_perform(m_handle);
+    curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &m_status);
+    const bool ok = m_result == CURLE_OK && m_status >= 200 && m_status <= 299;
+    if (!ok) {
+        reply.Clear(); // a failed request hands on no body, not even a partial one
+    }
+    return ok;
+}
+
+std::vector<std::string> SecureRequest::CookieLines() const {
+    std::vector<std::string> lines;
+    curl_slist* list = nullptr;
+    if (!m_handle || curl_easy_getinfo(m_handle, CURLINFO_COOKIELIST, &list) != CURLE_OK) {
+        return lines;
+    }
+    for (const curl_slist* item = list; item; item = item->next) {
+        lines.emplace_back(item->data);
+    }
+    curl_slist_free_all(list);
+    return lines;
+}
+
+} // namespace sr::http

@@ -1,0 +1,188 @@
+#include "common/http/http_session.h"
+#include "common/http/plain_request.h"
+#include "common/settings.h"
+#include "tests/common/http_test_support.h"
+
+using sr::http::CookieJar;
+using sr::http::HttpSession;
+using sr::http::PlainOutcome;
+using sr_test::Bytes;
+using sr_test::OnWorker;
+using sr_test::RawServer;
+
+namespace {
+
+const char kOkReply[] = "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok";
+
+wxMemoryBuffer ToBuffer(const std::string& bytes) {
+    wxMemoryBuffer buffer;
+    buffer.AppendData(bytes.data(), bytes.size());
+    return buffer;
+}
+
+class PlainTransport : public sr_test::HttpTest {
+protected:
+    void UsePort(int port) { sr::Settings::Mutable().httpPort = port; }
+};
+
+} // namespace
+
+TEST_F(PlainTransport, PostGoesOutAsHttp10WithTheFixedContentTypeAndTheRawBody) {
+    RawServer server(kOkReply);
+    UsePort(server.Port());
+    const std::string body("\x81\xa1k\xa1v", 5);
+    wxMemoryBuffer reply;
+    const PlainOutcome outcome =
+        OnWorker([&] { return sr::http::PlainPost("/products/27/x.mpac", ToBuffer(body), reply); });
+    ASSERT_EQ(outcome, PlainOutcome::kBody);
+    EXPECT_EQ(Bytes(reply), "ok");
+
+    ASSERT_EQ(server.Requests().size(), 1u);
+    const std::string request = server.Requests()[0];
+    const std::string port = std::to_string(server.Port());
+    EXPECT_EQ(request.rfind("POST /products/27/x.mpac HTTP/1.0\r\n", 0), 0u) << request;
+    for (const std::string& header :
+         std::vector<std::string>{"Content-type: text/html; charset=utf-8", "Content-Length: 5",
+                                  "User-Agent: wxWidgets 3.1.0", "Host: 127.0.0.1:" + port}) {
+        EXPECT_NE(request.find("\r\n" + header + "\r\n"), std::string::npos)
+            << "missing \"" << header << "\" in:\n"
+            << request;
+    }
+    EXPECT_EQ(request.find("multipart"), std::string::npos) << request;
+    EXPECT_EQ(request.substr(request.size() - 9), "\r\n\r\n" + body) << "body sent as it is";
+}
+
+TEST_F(PlainTransport, CookieHeaderCarriesTheJarAndIsAbsentWhenItIsEmpty) {
+    struct Row {
+        const char* name;
+        CookieJar jar;
+        const char* expected; // the whole header line, or null for none
+    };
+    const Row rows[] = {
+        {"two cookies", {{"a", "1"}, {"b", "2"}}, "\r\nCOOKIE: a=1;b=2;\r\n"},
+        {"empty jar", {}, nullptr},
+    };
+    for (const Row& row : rows) {
+        RawServer server(kOkReply);
+        UsePort(server.Port());
+        HttpSession::Instance().SetCookies(row.jar);
+        wxMemoryBuffer reply;
+        ASSERT_EQ(OnWorker([&] { return sr::http::PlainGet("/", reply); }), PlainOutcome::kBody)
+            << row.name;
+        const std::string request = server.Requests().at(0);
+        if (row.expected) {
+            EXPECT_NE(request.find(row.expected), std::string::npos) << row.name << ":\n"
+                                                                     << request;
+        } else {
+            wxString lower = wxString::FromUTF8(request).Lower();
+            EXPECT_EQ(lower.Find("cookie"), wxNOT_FOUND) << row.name << ":\n" << request;
+        }
+    }
+}
+
+TEST_F(PlainTransport, JarBecomesTheCookiesOfTheLastAcceptedReply) {
+    httplib::Server service;
+    service.Get("/set", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Set-Cookie", "sid=abc; Path=/; HttpOnly");
+        res.set_header("Set-Cookie", "lang=ja");
+        res.set_content("ok", "text/plain");
+    });
+    service.Get("/plain", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("ok", "text/plain");
+    });
+    service.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 404;
+        res.set_header("Set-Cookie", "ignored=1");
+    });
+    sr_test::LocalServer running(service);
+    UsePort(running.Port());
+
+    struct Step {
+        const char* path;
+        PlainOutcome outcome;
+        CookieJar jar; // afterwards
+    };
+    HttpSession::Instance().SetCookies({{"old", "1"}});
+    const Step steps[] = {
+        {"/set", PlainOutcome::kBody, {{"lang", "ja"}, {"sid", "abc"}}},
+        {"/missing", PlainOutcome::kRequestFailed, {{"lang", "ja"}, {"sid", "abc"}}},
+        {"/plain", PlainOutcome::kBody, {}},
+        {"/missing", PlainOutcome::kRequestFailed, {}},
+    };
+    for (const Step& step : steps) {
+        wxMemoryBuffer reply;
+        EXPECT_EQ(OnWorker([&] { return sr::http::PlainGet(step.path, reply); }), step.outcome)
+            << step.path;
+        EXPECT_EQ(HttpSession::Instance().Cookies(), step.jar) << "after " << step.path;
+        if (step.outcome != PlainOutcome::kBody) {
+            EXPECT_EQ(reply.GetDataLen(), 0u) << "a failed request hands on no body";
+        }
+    }
+}
+
+TEST_F(PlainTransport, UnresolvableHostKeepsTheJar) {
+    sr::Settings::Mutable().serviceHost = "nonexistent.invalid";
+    const CookieJar jar{{"sid", "abc"}};
+    HttpSession::Instance().SetCookies(jar);
+    wxMemoryBuffer reply;
+    EXPECT_EQ(OnWorker([&] { return sr::http::PlainGet("/", reply); }),
+              PlainOutcome::kHostNotResolved);
+    EXPECT_EQ(HttpSession::Instance().Cookies(), jar);
+}
+
+TEST_F(PlainTransport, RequestAfterAFailedPostCarriesNoHeaderOfIt) {
+    RawServer refusing("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+    UsePort(refusing.Port());
+    HttpSession::Instance().SetCookies({{"sid", "abc"}});
+    wxMemoryBuffer reply;
+    ASSERT_EQ(OnWorker([&] { return sr::http::PlainPost("/up", ToBuffer("12345"), reply); }),
+              PlainOutcome::kRequestFailed);
+
+    // The jar is now empty (the client never accepted a reply), and the GET
+    // must not inherit the POST's length or cookie.
+    RawServer server(kOkReply);
+    UsePort(server.Port());
+    ASSERT_EQ(OnWorker([&] { return sr::http::PlainGet("/next", reply); }), PlainOutcome::kBody);
+    const std::string request = server.Requests().at(0);
+    EXPECT_EQ(request.find("Content-Length"), std::string::npos) << request;
+    EXPECT_EQ(request.find("COOKIE"), std::string::npos) << request;
+}
+
+TEST_F(PlainTransport, OverLongBrokenOrStalledRepliesFail) {
+    sr::Settings::Mutable().timings.silenceSeconds = 1;
+    struct Row {
+        const char* name;
+        std::string answer;
+        RawServer::Tail tail;
+        std::size_t limit;
+    };
+    const Row rows[] = {
+        {"announces more than the bound", "HTTP/1.0 200 OK\r\nContent-Length: 67108865\r\n\r\nabc",
+         RawServer::Tail::kHoldOpen, sr::http::kMaxReplyBytes},
+        {"never ends", "HTTP/1.0 200 OK\r\n\r\n", RawServer::Tail::kEndless, 1 << 20},
+        {"ends before its length", "HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nabc",
+         RawServer::Tail::kClose, sr::http::kMaxReplyBytes},
+        {"falls silent", "HTTP/1.0 200 OK\r\n\r\nabc", RawServer::Tail::kHoldOpen,
+         sr::http::kMaxReplyBytes},
+        {"status 500", "HTTP/1.0 500 Oops\r\nContent-Length: 0\r\n\r\n", RawServer::Tail::kClose,
+         sr::http::kMaxReplyBytes},
+    };
+    for (const Row& row : rows) {
+        RawServer server(row.answer, row.tail);
+        UsePort(server.Port());
+        wxMemoryBuffer reply;
+        EXPECT_EQ(OnWorker([&] { return sr::http::PlainGet("/", reply, row.limit); }),
+                  PlainOutcome::kRequestFailed)
+            << row.name;
+        EXPECT_EQ(reply.GetDataLen(), 0u) << row.name;
+    }
+}
+
+TEST_F(PlainTransport, BodyWithoutLengthIsReadToTheConnectionsEnd) {
+    const std::string body(200000, 'b');
+    RawServer server("HTTP/1.0 200 OK\r\n\r\n" + body);
+    UsePort(server.Port());
+    wxMemoryBuffer reply;
+    ASSERT_EQ(OnWorker([&] { return sr::http::PlainGet("/", reply); }), PlainOutcome::kBody);
+    EXPECT_EQ(Bytes(reply), body);
+}

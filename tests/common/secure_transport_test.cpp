@@ -1,0 +1,147 @@
+#include "common/http/http_session.h"
+#include "common/http/secure_post.h"
+#include "common/settings.h"
+#include "tests/common/http_test_support.h"
+#include "tests/support/test_env.h"
+#include "tools/certs/throwaway_ca.h"
+
+#include <filesystem>
+
+using sr::http::CookieJar;
+using sr::http::HttpSession;
+using sr_test::Bytes;
+
+namespace {
+
+// A TLS server whose certificate comes from a CA made for this test, and a
+// second CA that has nothing to do with it.
+class SecureTransport : public sr_test::HttpTest {
+protected:
+    void SetUp() override {
+        HttpTest::SetUp();
+        m_ours = MakeCa("ours");
+        m_other = MakeCa("other");
+        m_server = std::make_unique<httplib::SSLServer>(m_ours.serverCertPath.c_str(),
+                                                        m_ours.serverKeyPath.c_str());
+        ASSERT_TRUE(m_server->is_valid());
+    }
+
+    // Starts serving; call after the handlers are in place.
+    void Serve() {
+        m_running = std::make_unique<sr_test::LocalServer>(*m_server);
+        sr::Settings::Mutable().httpsPort = m_running->Port();
+    }
+
+    void TearDown() override {
+        m_running.reset();
+        HttpTest::TearDown();
+    }
+
+    static sr_certs::CaFiles MakeCa(const std::string& name) {
+        const std::string folder = sr_test::TestDir() + "/" + name;
+        std::filesystem::create_directories(folder);
+        sr_certs::CaFiles files;
+        std::string error;
+        EXPECT_TRUE(sr_certs::MakeThrowawayCa(folder, {"localhost", "127.0.0.1"}, files, &error))
+            << error;
+        return files;
+    }
+
+    static wxMemoryBuffer Form(const std::string& bytes) {
+        wxMemoryBuffer buffer;
+        buffer.AppendData(bytes.data(), bytes.size());
+        return buffer;
+    }
+
+    sr_certs::CaFiles m_ours;
+    sr_certs::CaFiles m_other;
+    std::unique_ptr<httplib::SSLServer> m_server;
+    std::unique_ptr<sr_test::LocalServer> m_running;
+};
+
+} // namespace
+
+TEST_F(SecureTransport, PostsOneFormFieldWithTheJarAndTakesTheServersCookies) {
+    const std::string sent("\x83\xa1"
+                           "a\x00\xff",
+                           6);
+    httplib::MultipartFormData field;
+    std::string cookieHeader;
+    m_server->Post("/products/27/sign_in.mpac",
+                   [&](const httplib::Request& req, httplib::Response& res) {
+                       field = req.get_file_value("data");
+                       cookieHeader = req.get_header_value("Cookie");
+                       res.set_header("Set-Cookie", "session_key=s1; Path=/; HttpOnly");
+                       res.set_header("Set-Cookie", "theme=dark");
+                       res.set_content(std::string("\x80", 1), "application/x-msgpack");
+                   });
+    Serve();
+    HttpSession::Instance().SetCookies({{"a", "1"}, {"b", "2"}});
+
+    wxMemoryBuffer reply;
+    ASSERT_TRUE(
+        sr::http::SecurePost(m_ours.caCertPath, "/products/27/sign_in.mpac", Form(sent), reply));
+    EXPECT_EQ(Bytes(reply), std::string("\x80", 1));
+    EXPECT_EQ(field.name, "data");
+    EXPECT_EQ(field.content, sent) << "the field holds the bytes as they are, NUL included";
+    EXPECT_EQ(field.filename, "");
+    EXPECT_EQ(field.content_type, "");
+    EXPECT_EQ(cookieHeader, "a=1;b=2;");
+    const CookieJar expected{{"session_key", "s1"}, {"theme", "dark"}};
+    EXPECT_EQ(HttpSession::Instance().Cookies(), expected);
+}
+
+TEST_F(SecureTransport, EmptyJarSendsNoCookie) {
+    bool hadCookie = true;
+    m_server->Post("/x", [&](const httplib::Request& req, httplib::Response& res) {
+        hadCookie = req.has_header("Cookie");
+        res.set_content("ok", "text/plain");
+    });
+    Serve();
+    wxMemoryBuffer reply;
+    ASSERT_TRUE(sr::http::SecurePost(m_ours.caCertPath, "/x", Form("d"), reply));
+    EXPECT_FALSE(hadCookie);
+}
+
+TEST_F(SecureTransport, FailuresLogTheStatusAndLibcurlsText) {
+    m_server->Post("/moved", [](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("/elsewhere");
+    });
+    m_server->Post("/broken", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 500;
+        res.set_content("oops", "text/plain");
+    });
+    m_server->Post("/big", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(4096, 'x'), "text/plain");
+    });
+    Serve();
+    struct Row {
+        const char* name;
+        std::string path;
+        std::string caBundle;
+        std::size_t limit;
+        const char* logLine;
+    };
+    const Row rows[] = {
+        {"redirect", "/moved", m_ours.caCertPath, sr::http::kMaxReplyBytes, "HTTP[302] No error"},
+        {"server error", "/broken", m_ours.caCertPath, sr::http::kMaxReplyBytes,
+         "HTTP[500] No error"},
+        {"certificate of another CA", "/broken", m_other.caCertPath, sr::http::kMaxReplyBytes,
+         "HTTP[0] SSL peer certificate or SSH remote key was not OK"},
+        {"missing CA bundle", "/broken", m_ours.caCertPath + ".missing", sr::http::kMaxReplyBytes,
+         "HTTP[0] Problem with the SSL CA cert (path? access rights?)"},
+        {"reply over the bound", "/big", m_ours.caCertPath, 1024,
+         "HTTP[200] Failed writing received data to disk/application"},
+    };
+    for (const Row& row : rows) {
+        HttpSession::Instance().SetCookies({{"old", "1"}});
+        sr_test::StatusLines log;
+        wxMemoryBuffer reply;
+        EXPECT_FALSE(sr::http::SecurePost(row.caBundle, row.path, Form("d"), reply, row.limit))
+            << row.name;
+        EXPECT_EQ(reply.GetDataLen(), 0u) << row.name;
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{row.logLine}) << row.name;
+        EXPECT_TRUE(HttpSession::Instance().Cookies().empty())
+            << row.name << ": the jar is replaced even when the request failed";
+    }
+}
