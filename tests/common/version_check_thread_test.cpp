@@ -1,0 +1,215 @@
+// The version check worker: the order and content of its notifications for
+// each outcome, its minimum duration, a missing executable, an owner that goes
+// away, and the request it makes of a real HTTP server.
+#include "common/app_error.h"
+#include "common/msgpack/mp_writer.h"
+#include "common/settings.h"
+#include "common/versioncheck/version_check_thread.h"
+#include "tests/common/http_test_support.h"
+#include "tests/support/test_env.h"
+#include "tests/support/thread_event_recorder.h"
+
+#include <future>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using sr::endpoints::CallResult;
+using sr::endpoints::NextPatchReply;
+using sr_test::ThreadEventRecorder;
+
+namespace {
+
+// MD5 of the four bytes "game" (md5sum), the content of the test's executable.
+const char kGameMd5[] = "c8d46d341bea4fd5bff866a65ff8aea9";
+
+std::string MakeExecutable() {
+    const std::string path = sr_test::TestDir() + "/install/game/game.exe";
+    sr_test::WriteFile(path, "game");
+    return path;
+}
+
+// Starts a worker for the recorder and waits until it has ended.
+void RunCheck(ThreadEventRecorder& owner, const std::string& executable,
+              VersionCheckThread::CheckCall check = sr::endpoints::CheckNextPatch) {
+    auto* worker = new VersionCheckThread(owner.Link(), executable, std::move(check));
+    ASSERT_EQ(worker->Run(), wxTHREAD_NO_ERROR);
+    ASSERT_TRUE(owner.WaitForWorkerEnd()) << "the version check worker did not end";
+}
+
+// The "isSuccess" lines among the logged ones, joined with "|".
+std::string SuccessLines(const sr_test::WorkerLogLines& log) {
+    std::string out;
+    for (const std::string& line : log.Lines()) {
+        if (line.rfind("isSuccess", 0) == 0) {
+            out += (out.empty() ? "" : "|") + line;
+        }
+    }
+    return out;
+}
+
+class VersionCheckThreadTest : public testing::Test {
+protected:
+    void SetUp() override {
+        sr::Settings::Mutable().timings.workerMinimumMs = 0;
+        sr::SetAppError(sr::kErrNone, wxString());
+    }
+};
+
+TEST_F(VersionCheckThreadTest, NotifiesInOrderForEachOutcome) {
+    struct Row {
+        const char* name;
+        CallResult result;
+        NextPatchReply reply;
+        const char* expected;
+        const char* logged; // the "isSuccess" line, if any
+    };
+    const Row rows[] = {
+        {"current", CallResult::kDone, {0, "", "", ""}, R"([1 0 ""] [4 0 ",,"])", "isSuccess: 1"},
+        {"newer version",
+         CallResult::kDone,
+         {1, "0123456789abcdef0123456789abcdef", "1.0.2", "http://a/p.exe,http://b/p.exe"},
+         R"([1 0 ""] [4 1 "0123456789abcdef0123456789abcdef,1.0.2,http://a/p.exe,http://b/p.exe"])",
+         "isSuccess: 1"},
+        {"unknown executable",
+         CallResult::kDone,
+         {3, "", "", ""},
+         R"([1 0 ""] [4 3 ",,"])",
+         "isSuccess: 1"},
+        {"reply without url",
+         CallResult::kReplyUnusable,
+         {1, "d", "v", ""},
+         R"([1 0 ""] [3 0 ""])",
+         "isSuccess: 0"},
+        {"request failed", CallResult::kRequestFailed, {}, R"([1 0 ""] [3 0 ""])", ""},
+        {"host not resolved", CallResult::kHostNotResolved, {}, R"([1 0 ""] [3 0 ""])", ""},
+    };
+    const std::string executable = MakeExecutable();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        sr_test::WorkerLogLines log;
+        ThreadEventRecorder owner(kVersionCheckEventId);
+        std::string digest;
+        RunCheck(owner, executable, [&](const wxString& md5, NextPatchReply& reply) {
+            digest = md5.utf8_string();
+            reply = row.reply;
+            return row.result;
+        });
+        EXPECT_EQ(owner.Summary(), row.expected);
+        EXPECT_EQ(digest, kGameMd5);
+        EXPECT_EQ(SuccessLines(log), row.logged);
+    }
+}
+
+TEST_F(VersionCheckThreadTest, ReportsNoEarlierThanTheMinimumEvenWhenTheReplyIsImmediate) {
+    sr::Settings::Mutable().timings.workerMinimumMs = 3000;
+    ThreadEventRecorder owner(kVersionCheckEventId);
+    RunCheck(owner, MakeExecutable(), [](const wxString&, NextPatchReply& reply) {
+        reply = {0, "", "", ""};
+        return CallResult::kDone;
+    });
+    ASSERT_EQ(owner.Summary(), R"([1 0 ""] [4 0 ",,"])");
+    EXPECT_GE(owner.Notices()[1].after, 3000ms);
+}
+
+TEST_F(VersionCheckThreadTest, MissingExecutableSendsNothingAndDoesNotWaitTheMinimum) {
+    // A minimum far beyond the wait of RunCheck: the worker must not sit it out.
+    sr::Settings::Mutable().timings.workerMinimumMs = 600000;
+    sr::SetAppError(sr::kErrVersionMissing, wxString());
+    ThreadEventRecorder owner(kVersionCheckEventId);
+    int requests = 0;
+    RunCheck(owner, sr_test::TestDir() + "/install/game/game.exe",
+             [&](const wxString&, NextPatchReply&) {
+                 ++requests;
+                 return CallResult::kDone;
+             });
+    EXPECT_EQ(owner.Summary(), R"([1 0 ""] [2 0 ""])");
+    EXPECT_EQ(requests, 0);
+    EXPECT_EQ(sr::GetAppErrorCode(), sr::kErrVersionMissing) << "error state left alone";
+}
+
+TEST_F(VersionCheckThreadTest, OwnerThatDetachedGetsNothingMoreAndTheWorkerStillEnds) {
+    ThreadEventRecorder owner(kVersionCheckEventId);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto* worker = new VersionCheckThread(owner.Link(), MakeExecutable(),
+                                          [released](const wxString&, NextPatchReply& reply) {
+                                              released.wait();
+                                              reply = {1, "d", "v", "u"};
+                                              return CallResult::kDone;
+                                          });
+    ASSERT_EQ(worker->Run(), wxTHREAD_NO_ERROR);
+
+    // The owner closes while the request is under way.
+    owner.Link()->Detach();
+    release.set_value();
+    ASSERT_TRUE(owner.WaitForWorkerEnd()) << "the version check worker did not end";
+    // Only "started" can have arrived, queued before the owner detached.
+    EXPECT_LE(owner.Notices().size(), 1u) << owner.Summary();
+}
+
+// The whole way to a real HTTP server: the request the worker makes, and what
+// it makes of the replies.
+class VersionCheckOverHttp : public sr_test::HttpTest {
+protected:
+    void SetUp() override {
+        HttpTest::SetUp();
+        sr::Settings::Mutable().timings.workerMinimumMs = 0;
+    }
+};
+
+std::string PatchReply(bool withUrl) {
+    sr::mp::Writer reply;
+    reply.MapHeader(withUrl ? 4 : 3);
+    reply.Raw(std::string("md5"));
+    reply.Raw(std::string("00112233445566778899aabbccddeeff"));
+    reply.Raw(std::string("return_code"));
+    reply.Int(1);
+    if (withUrl) {
+        reply.Raw(std::string("url"));
+        reply.Raw(std::string("http://127.0.0.1/patches/p1.exe"));
+    }
+    reply.Raw(std::string("version"));
+    reply.Raw(std::string("1.0.1"));
+    return reply.Bytes();
+}
+
+TEST_F(VersionCheckOverHttp, AsksForTheNextPatchOfTheExecutablesDigest) {
+    struct Row {
+        const char* name;
+        std::string body;
+        const char* expected;
+        int code;
+    };
+    const Row rows[] = {
+        {"newer version", PatchReply(true),
+         R"([1 0 ""] [4 1 "00112233445566778899aabbccddeeff,1.0.1,http://127.0.0.1/patches/p1.exe"])",
+         sr::kErrNone},
+        {"newer version without url", PatchReply(false), R"([1 0 ""] [3 0 ""])", 0x59},
+        {"not MessagePack", "\xc1", R"([1 0 ""] [3 0 ""])", 0x58},
+    };
+    const std::string executable = MakeExecutable();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> targets;
+        httplib::Server server;
+        server.Get("/products/27/patches/next.mpac",
+                   [&](const httplib::Request& req, httplib::Response& res) {
+                       targets.push_back(req.method + " " + req.target);
+                       sr_test::ReplyMsgpack(res, row.body);
+                   });
+        std::unique_ptr<sr_test::LocalServer> serving(new sr_test::LocalServer(server));
+        sr::Settings::Mutable().httpPort = serving->Port();
+        sr::SetAppError(sr::kErrNone, wxString());
+        ThreadEventRecorder owner(kVersionCheckEventId);
+
+        RunCheck(owner, executable);
+        serving.reset(); // joins the server's thread, so `targets` is complete
+
+        EXPECT_EQ(owner.Summary(), row.expected);
+        EXPECT_EQ(sr::GetAppErrorCode(), row.code);
+        EXPECT_EQ(targets, std::vector<std::string>{"GET /products/27/patches/next.mpac?md5=" +
+                                                    std::string(kGameMd5)});
+    }
+}
+
+} // namespace

@@ -1,0 +1,234 @@
+// The sign-in worker: the order and content of its notifications for each
+// outcome, its minimum duration, an owner that goes away, and the request it
+// makes of a real HTTPS server.
+#include "common/app_error.h"
+#include "common/http/http_session.h"
+#include "common/msgpack/mp_writer.h"
+#include "common/settings.h"
+#include "launcher/src/core/account_check_thread.h"
+#include "tests/support/test_env.h"
+#include "tests/support/thread_event_recorder.h"
+#include "tools/certs/throwaway_ca.h"
+
+#include <algorithm>
+#include <curl/curl.h>
+#include <future>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <mutex>
+#include <wx/socket.h>
+
+using namespace std::chrono_literals;
+using sr::endpoints::CallResult;
+using sr::endpoints::SignInReply;
+using sr_test::ThreadEventRecorder;
+
+namespace {
+
+// What a fake sign-in was asked for.
+struct SignInArgs {
+    std::string caBundlePath, accountName, password, machineName;
+};
+
+// A sign-in exchange that answers at once with `result` and `filled`, and
+// keeps the arguments it was given in `args`.
+AccountCheckThread::SignInCall FakeSignIn(CallResult result, SignInReply filled,
+                                          SignInArgs* args = nullptr) {
+    return [=](const wxString& ca, const wxString& account, const wxString& password,
+               const wxString& machine, SignInReply& reply) {
+        if (args) {
+            *args = {ca.utf8_string(), account.utf8_string(), password.utf8_string(),
+                     machine.utf8_string()};
+        }
+        reply = filled;
+        return result;
+    };
+}
+
+// Starts a worker for the recorder and waits until it has ended.
+void RunSignIn(ThreadEventRecorder& owner, AccountCheckThread::SignInCall signIn,
+               const wxString& machineName = "PC-01") {
+    auto* worker = new AccountCheckThread(owner.Link(), "demo@example.com", "s3cret!", machineName,
+                                          "/inst/doc/cacert.pem", std::move(signIn));
+    ASSERT_EQ(worker->Run(), wxTHREAD_NO_ERROR);
+    ASSERT_TRUE(owner.WaitForWorkerEnd()) << "the sign-in worker did not end";
+}
+
+class AccountCheckThreadTest : public testing::Test {
+protected:
+    void SetUp() override {
+        sr::Settings::Mutable().timings.workerMinimumMs = 0;
+        sr::SetAppError(sr::kErrNone, wxString());
+    }
+};
+
+TEST_F(AccountCheckThreadTest, NotifiesInOrderForEachOutcome) {
+    struct Row {
+        const char* name;
+        CallResult result;
+        SignInReply reply;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"signed in",
+         CallResult::kDone,
+         {0, "key-1", wxString::FromUTF8("デモ")},
+         R"([1 0 ""] [3 0 "デモ"] [4 0 "key-1"])"},
+        {"unknown user, empty key",
+         CallResult::kDone,
+         {3, "", ""},
+         R"([1 0 ""] [3 0 ""] [4 3 ""])"},
+        {"wrong password, key kept",
+         CallResult::kDone,
+         {4, "stale-key", "someone"},
+         R"([1 0 ""] [3 0 "someone"] [4 4 "stale-key"])"},
+        {"request failed", CallResult::kRequestFailed, {}, R"([1 0 ""] [2 0 ""])"},
+        {"reply without session_key",
+         CallResult::kReplyUnusable,
+         {3, "", ""},
+         R"([1 0 ""] [2 0 ""])"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ThreadEventRecorder owner(kAccountCheckEventId);
+        SignInArgs args;
+        RunSignIn(owner, FakeSignIn(row.result, row.reply, &args));
+        EXPECT_EQ(owner.Summary(), row.expected);
+        EXPECT_EQ(args.caBundlePath, "/inst/doc/cacert.pem");
+        EXPECT_EQ(args.accountName, "demo@example.com");
+        EXPECT_EQ(args.password, "s3cret!");
+        EXPECT_EQ(args.machineName, "PC-01");
+        if (owner.Notices().size() == 3) {
+            EXPECT_GE(owner.Notices()[2].after, 100ms) << "the result follows the user name late";
+        }
+    }
+}
+
+TEST_F(AccountCheckThreadTest, ReportsNoEarlierThanTheMinimumEvenWhenTheReplyIsImmediate) {
+    sr::Settings::Mutable().timings.workerMinimumMs = 3000;
+    ThreadEventRecorder owner(kAccountCheckEventId);
+    RunSignIn(owner, FakeSignIn(CallResult::kDone, {0, "key-1", "demo"}));
+    ASSERT_EQ(owner.Summary(), R"([1 0 ""] [3 0 "demo"] [4 0 "key-1"])");
+    EXPECT_GE(owner.Notices()[1].after, 3000ms);
+    EXPECT_GE(owner.Notices()[2].after, 3100ms);
+}
+
+TEST_F(AccountCheckThreadTest, OwnerThatDetachedGetsNothingMoreAndTheWorkerStillEnds) {
+    ThreadEventRecorder owner(kAccountCheckEventId);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto blocked = [released](const wxString&, const wxString&, const wxString&, const wxString&,
+                              SignInReply& reply) {
+        released.wait();
+        reply = {0, "key-1", "demo"};
+        return CallResult::kDone;
+    };
+    auto* worker = new AccountCheckThread(owner.Link(), "demo@example.com", "s3cret!", "PC-01",
+                                          "/inst/doc/cacert.pem", blocked);
+    ASSERT_EQ(worker->Run(), wxTHREAD_NO_ERROR);
+
+    // The owner closes while the request is under way.
+    owner.Link()->Detach();
+    release.set_value();
+    ASSERT_TRUE(owner.WaitForWorkerEnd()) << "the sign-in worker did not end";
+    // Only "started" can have arrived, queued before the owner detached.
+    EXPECT_LE(owner.Notices().size(), 1u) << owner.Summary();
+}
+
+// The whole way to a real HTTPS server that trusts nothing but a CA made for
+// this run: the form field the worker sends, and what it makes of the reply.
+class AccountCheckOverHttps : public AccountCheckThreadTest {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(wxSocketBase::Initialize());
+        ASSERT_EQ(curl_global_init(CURL_GLOBAL_DEFAULT), CURLE_OK);
+    }
+    static void TearDownTestSuite() {
+        curl_global_cleanup();
+        wxSocketBase::Shutdown();
+    }
+    void TearDown() override { sr::http::HttpSession::DestroyInstance(); }
+
+    // Runs the server on 127.0.0.1 and an ephemeral port until it goes out of scope.
+    struct Serving {
+        explicit Serving(httplib::Server& s) : server(s), port(s.bind_to_any_port("127.0.0.1")) {
+            thread = std::thread([this] { server.listen_after_bind(); });
+            while (!server.is_running()) {
+                std::this_thread::sleep_for(1ms);
+            }
+        }
+        ~Serving() {
+            server.stop();
+            thread.join();
+        }
+        httplib::Server& server;
+        int port;
+        std::thread thread;
+    };
+};
+
+TEST_F(AccountCheckOverHttps, PostsTheAccountMapAsFieldDataAndHandsOnTheReply) {
+    sr_certs::CaFiles ca;
+    std::string why;
+    ASSERT_TRUE(sr_certs::MakeThrowawayCa(sr_test::TestDir(), {"127.0.0.1"}, ca, &why)) << why;
+
+    std::mutex lock;
+    std::vector<std::string> forms;
+    httplib::SSLServer server(ca.serverCertPath.c_str(), ca.serverKeyPath.c_str());
+    server.Post(
+        "/products/27/sign_in.mpac", [&](const httplib::Request& req, httplib::Response& res) {
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                forms.push_back(req.has_file("data") ? req.get_file_value("data").content : "none");
+            }
+            sr::mp::Writer reply;
+            reply.MapHeader(3);
+            reply.Raw(std::string("return_code"));
+            reply.Int(0);
+            reply.Raw(std::string("session_key"));
+            reply.Raw(std::string("key-1"));
+            reply.Raw(std::string("user_name"));
+            reply.Raw(std::string("\x83\x66\x83\x82")); // デモ in CP932
+            res.set_content(reply.Bytes(), "application/x-msgpack");
+        });
+    const Serving serving(server);
+    sr::Settings::Mutable().serviceHost = "127.0.0.1";
+    sr::Settings::Mutable().httpsPort = serving.port;
+
+    // The field "data": a map of three raws, keys in ascending byte order.
+    // clang-format off
+    const std::string head = std::string("\x83") + "\xac" "machine_name";
+    const std::string tail = std::string("\xa4" "name" "\xb0" "demo@example.com")
+                             + "\xa8" "password" "\xa7" "s3cret!";
+    // clang-format on
+    struct Row {
+        const char* name;
+        const char* machineName;
+        const char* machineNameRaw;
+    };
+    const Row rows[] = {
+        {"computer name known", "PC-01", "\xa5PC-01"},
+        {"computer name unknown", "", "\xa0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        sr_test::WorkerLogLines log;
+        ThreadEventRecorder owner(kAccountCheckEventId);
+        auto* worker = new AccountCheckThread(owner.Link(), "demo@example.com", "s3cret!",
+                                              row.machineName, ca.caCertPath);
+        ASSERT_EQ(worker->Run(), wxTHREAD_NO_ERROR);
+        ASSERT_TRUE(owner.WaitForWorkerEnd()) << "the sign-in worker did not end";
+
+        EXPECT_EQ(owner.Summary(), R"([1 0 ""] [3 0 "デモ"] [4 0 "key-1"])");
+        std::lock_guard<std::mutex> guard(lock);
+        ASSERT_FALSE(forms.empty());
+        EXPECT_EQ(forms.back(), head + row.machineNameRaw + tail);
+        EXPECT_NE(std::find(log.Lines().begin(), log.Lines().end(), "StartAccountCheckHttps"),
+                  log.Lines().end());
+        for (const std::string& line : log.Lines()) {
+            EXPECT_EQ(line.find("s3cret!"), std::string::npos) << "password logged: " << line;
+        }
+    }
+}
+
+} // namespace
