@@ -2,6 +2,7 @@
 
 #include "common/http/secure_request.h"
 
+#include <memory>
 #include <mutex>
 
 namespace sr::http {

@@ -10,9 +10,6 @@
 
 #include "common/http/plain_client.h"
 
-#include <memory>
-#include <string>
-
 namespace sr::http {
 
 class SecureRequest;
@@ -48,7 +45,6 @@ public:
 
 private:
     HttpSession() = default;
-    friend std::default_delete<HttpSession>;
 
     PlainClient m_client;
     CookieJar m_jar;

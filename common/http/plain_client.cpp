@@ -58,6 +58,8 @@ CookieJar PlainClient::ReceivedCookies() const {
 void PlainClient::ForgetLastRequest() {
     ClearHeaders();
     m_read = false;
+    m_postBuffer.Clear(); // a POST that never got sent would turn the next GET into one
+    m_contentType.clear();
     // A closed socket still hands out its pushed-back bytes, and only those:
     // read them away. (Before the first connection there is no socket yet.)
     Close();

@@ -23,9 +23,10 @@ public:
     CookieJar ReceivedCookies() const;
 
     // Forgets what the previous request left in the client, which the toolkit
-    // keeps when a request fails before its reply headers were parsed (a
-    // status of 400 or above, a broken status line):
+    // keeps when a request fails before its reply headers were parsed (no
+    // connection, a status of 400 or above, a broken status line):
     // - its request headers (a stale "Content-Length" or "COOKIE", say);
+    // - its body, when it never got sent;
     // - the reply bytes that it read ahead and pushed back into the socket,
     //   which would otherwise be taken for the next reply's status line.
     // Call before the first header of every request.

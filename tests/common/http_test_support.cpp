@@ -49,19 +49,37 @@ LocalServer::~LocalServer() {
     m_thread.join();
 }
 
-RawServer::RawServer(std::string answer, Tail tail) : m_answer(std::move(answer)), m_tail(tail) {
-    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+namespace {
+
+// Binds a TCP socket to 127.0.0.1 and an ephemeral port; that port, or 0.
+int BindLoopback(int fd) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof addr;
-    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(m_listener, 8) != 0 ||
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&addr), &size) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size) != 0) {
+        return 0;
+    }
+    return ntohs(addr.sin_port);
+}
+
+} // namespace
+
+int UnusedPort() {
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int port = BindLoopback(probe);
+    ::close(probe);
+    return port;
+}
+
+RawServer::RawServer(std::string answer, Tail tail) : m_answer(std::move(answer)), m_tail(tail) {
+    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    m_port = BindLoopback(m_listener);
+    if (m_port == 0 || ::listen(m_listener, 8) != 0) {
         ADD_FAILURE() << "raw server could not listen";
         return;
     }
-    m_port = ntohs(addr.sin_port);
     m_thread = std::thread([this] { Serve(); });
 }
 

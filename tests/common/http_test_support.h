@@ -90,6 +90,9 @@ private:
     std::vector<std::string> m_lines;
 };
 
+// A port on 127.0.0.1 where nothing listens (any more): connections are refused.
+int UnusedPort();
+
 // An ordinary reply of the service: status 200 with a MessagePack body.
 void ReplyMsgpack(httplib::Response& res, const std::string& body);
 

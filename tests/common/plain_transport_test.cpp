@@ -1,8 +1,10 @@
+#include "common/endpoints/request_text.h"
 #include "common/http/http_session.h"
 #include "common/http/plain_request.h"
 #include "common/settings.h"
 #include "tests/common/http_test_support.h"
 
+using sr::endpoints::ToBuffer;
 using sr::http::CookieJar;
 using sr::http::HttpSession;
 using sr::http::PlainOutcome;
@@ -13,12 +15,6 @@ using sr_test::RawServer;
 namespace {
 
 const char kOkReply[] = "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok";
-
-wxMemoryBuffer ToBuffer(const std::string& bytes) {
-    wxMemoryBuffer buffer;
-    buffer.AppendData(bytes.data(), bytes.size());
-    return buffer;
-}
 
 class PlainTransport : public sr_test::HttpTest {
 protected:
@@ -130,22 +126,36 @@ TEST_F(PlainTransport, UnresolvableHostKeepsTheJar) {
     EXPECT_EQ(HttpSession::Instance().Cookies(), jar);
 }
 
-TEST_F(PlainTransport, RequestAfterAFailedPostCarriesNoHeaderOfIt) {
+TEST_F(PlainTransport, RequestAfterAFailedPostCarriesNothingOfIt) {
     RawServer refusing("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n");
-    UsePort(refusing.Port());
-    HttpSession::Instance().SetCookies({{"sid", "abc"}});
-    wxMemoryBuffer reply;
-    ASSERT_EQ(OnWorker([&] { return sr::http::PlainPost("/up", ToBuffer("12345"), reply); }),
-              PlainOutcome::kRequestFailed);
+    struct Row {
+        const char* name;
+        int port; // where the POST goes
+    };
+    const Row rows[] = {
+        {"POST refused with 404", refusing.Port()},
+        {"POST that found no server", sr_test::UnusedPort()},
+    };
+    for (const Row& row : rows) {
+        UsePort(row.port);
+        HttpSession::Instance().SetCookies({{"sid", "abc"}});
+        wxMemoryBuffer reply;
+        ASSERT_EQ(OnWorker([&] { return sr::http::PlainPost("/up", ToBuffer("12345"), reply); }),
+                  PlainOutcome::kRequestFailed)
+            << row.name;
 
-    // The jar is now empty (the client never accepted a reply), and the GET
-    // must not inherit the POST's length or cookie.
-    RawServer server(kOkReply);
-    UsePort(server.Port());
-    ASSERT_EQ(OnWorker([&] { return sr::http::PlainGet("/next", reply); }), PlainOutcome::kBody);
-    const std::string request = server.Requests().at(0);
-    EXPECT_EQ(request.find("Content-Length"), std::string::npos) << request;
-    EXPECT_EQ(request.find("COOKIE"), std::string::npos) << request;
+        // The GET must not inherit the POST's body, length or cookie (the jar
+        // is empty now: the client never accepted a reply).
+        RawServer server(kOkReply);
+        UsePort(server.Port());
+        ASSERT_EQ(OnWorker([&] { return sr::http::PlainGet("/next", reply); }), PlainOutcome::kBody)
+            << row.name;
+        const std::string request = server.Requests().at(0);
+        EXPECT_EQ(request.rfind("GET /next HTTP/1.0\r\n", 0), 0u) << row.name << ":\n" << request;
+        EXPECT_EQ(request.find("Content-Length"), std::string::npos) << row.name << ":\n"
+                                                                     << request;
+        EXPECT_EQ(request.find("COOKIE"), std::string::npos) << row.name << ":\n" << request;
+    }
 }
 
 TEST_F(PlainTransport, OverLongBrokenOrStalledRepliesFail) {

@@ -1,3 +1,4 @@
+#include "common/endpoints/request_text.h"
 #include "common/http/http_session.h"
 #include "common/http/secure_post.h"
 #include "common/settings.h"
@@ -7,6 +8,7 @@
 
 #include <filesystem>
 
+using sr::endpoints::ToBuffer;
 using sr::http::CookieJar;
 using sr::http::HttpSession;
 using sr_test::Bytes;
@@ -47,12 +49,6 @@ protected:
         return files;
     }
 
-    static wxMemoryBuffer Form(const std::string& bytes) {
-        wxMemoryBuffer buffer;
-        buffer.AppendData(bytes.data(), bytes.size());
-        return buffer;
-    }
-
     sr_certs::CaFiles m_ours;
     sr_certs::CaFiles m_other;
     std::unique_ptr<httplib::SSLServer> m_server;
@@ -79,8 +75,8 @@ TEST_F(SecureTransport, PostsOneFormFieldWithTheJarAndTakesTheServersCookies) {
     HttpSession::Instance().SetCookies({{"a", "1"}, {"b", "2"}});
 
     wxMemoryBuffer reply;
-    ASSERT_TRUE(
-        sr::http::SecurePost(m_ours.caCertPath, "/products/27/sign_in.mpac", Form(sent), reply));
+    ASSERT_TRUE(sr::http::SecurePost(m_ours.caCertPath, "/products/27/sign_in.mpac", ToBuffer(sent),
+                                     reply));
     EXPECT_EQ(Bytes(reply), std::string("\x80", 1));
     EXPECT_EQ(field.name, "data");
     EXPECT_EQ(field.content, sent) << "the field holds the bytes as they are, NUL included";
@@ -99,7 +95,7 @@ TEST_F(SecureTransport, EmptyJarSendsNoCookie) {
     });
     Serve();
     wxMemoryBuffer reply;
-    ASSERT_TRUE(sr::http::SecurePost(m_ours.caCertPath, "/x", Form("d"), reply));
+    ASSERT_TRUE(sr::http::SecurePost(m_ours.caCertPath, "/x", ToBuffer("d"), reply));
     EXPECT_FALSE(hadCookie);
 }
 
@@ -137,7 +133,7 @@ TEST_F(SecureTransport, FailuresLogTheStatusAndLibcurlsText) {
         HttpSession::Instance().SetCookies({{"old", "1"}});
         sr_test::StatusLines log;
         wxMemoryBuffer reply;
-        EXPECT_FALSE(sr::http::SecurePost(row.caBundle, row.path, Form("d"), reply, row.limit))
+        EXPECT_FALSE(sr::http::SecurePost(row.caBundle, row.path, ToBuffer("d"), reply, row.limit))
             << row.name;
         EXPECT_EQ(reply.GetDataLen(), 0u) << row.name;
         EXPECT_EQ(log.Lines(), std::vector<std::string>{row.logLine}) << row.name;
