@@ -1,5 +1,5 @@
 // The one place where the launcher gives back the HTTP layer's process-wide
-// session (its connection state and cookie jar) at exit. MyApp::OnExit calls it
+// session (its plain client and cookie jar) at exit. MyApp::OnExit calls it
 // after libcurl's clean-up and the socket layer's shut-down.
 #pragma once
 
