@@ -25,7 +25,10 @@ protected:
         if (level > wxLOG_Info && level != wxLOG_Status) {
             return;
         }
-        const wxScopedCharBuffer line = FormatStatusLine(msg, info).utf8_str();
+        // utf8_str() may point into the string's own conversion cache, so the
+        // string must outlive the buffer: keep it in a named variable.
+        const wxString text = FormatStatusLine(msg, info);
+        const wxScopedCharBuffer line = text.utf8_str();
         std::lock_guard<std::mutex> guard(m_lock);
         std::fwrite(line.data(), 1, line.length(), m_file);
         std::fputc('\n', m_file);

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Lays out a demo installation under demo/ (git-ignored) and starts the built
-# launcher in it, the way a player's installation looks:
-#   demo/install/doc/cacert.pem     CA bundle (the throw-away CA when built, else any PEM)
+# Starts the reference web service and lays out a demo installation under
+# demo/ (git-ignored), then starts the built launcher in it, the way a
+# player's installation looks:
+#   demo/service/                   the reference service's data (store, CA, log)
+#   demo/install/doc/cacert.pem     CA bundle: the service's throw-away CA
 #   demo/install/updater.exe        stand-in for the updater
 #   demo/install/game/game.exe      stand-in for the game
 #   demo/registry/...               registry root, machine-wide "Version" set
 # Everything of the run (registry, runtime folder, data folders) stays below
 # demo/, so the machine's own user is not touched. Extra arguments go to the
-# launcher. Without a display the launcher runs on a virtual one (Xvfb :99),
+# launcher. The demo account is demo@example.com / demo-pass. As root the
+# service takes the launcher's built-in ports (80 and 443); otherwise 8080 and
+# 8443, which the launcher is told through STONEREACH_HTTP(S)_PORT.
+# Without a display the launcher runs on a virtual one (Xvfb :99),
 # which a screenshot can look at: DISPLAY=:99 import -window root shot.png
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -20,15 +25,10 @@ bash "$ROOT/scripts/setup.sh"
 if [ ! -f "$BUILD/build.ninja" ]; then
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$BUILD" --target launcher
+cmake --build "$BUILD" --target launcher refservice
 
 mkdir -p "$INSTALL/doc" "$INSTALL/game" "$DEMO/home" "$DEMO/run"
 chmod 700 "$DEMO/run"
-
-if [ ! -f "$INSTALL/doc/cacert.pem" ]; then
-  openssl req -x509 -newkey rsa:2048 -nodes -days 30 -subj "/CN=Stonereach demo CA" \
-    -keyout "$DEMO/demo-ca.key" -out "$INSTALL/doc/cacert.pem" 2>/dev/null
-fi
 
 # Stand-ins until the real peers are built into the demo.
 cat > "$INSTALL/updater.exe" <<'SH'
@@ -41,6 +41,25 @@ echo "game stand-in: $*"
 sleep 5
 SH
 chmod +x "$INSTALL/updater.exe" "$INSTALL/game/game.exe"
+
+# The reference service, with the demo game registered as the current version.
+if [ "$(id -u)" -eq 0 ]; then
+  HTTP_PORT="${DEMO_HTTP_PORT:-80}" HTTPS_PORT="${DEMO_HTTPS_PORT:-443}"
+else
+  HTTP_PORT="${DEMO_HTTP_PORT:-8080}" HTTPS_PORT="${DEMO_HTTPS_PORT:-8443}"
+fi
+SERVICE="$DEMO/service"
+if [ -f "$SERVICE/refservice.pid" ] && kill -0 "$(cat "$SERVICE/refservice.pid")" 2>/dev/null; then
+  kill "$(cat "$SERVICE/refservice.pid")"
+  sleep 2
+fi
+REFSERVICE_GAME_EXE="$INSTALL/game/game.exe" REFSERVICE_GAME_VERSION="$VERSION" \
+  bash "$ROOT/scripts/start-refservice.sh" "$SERVICE" "$HTTP_PORT" "$HTTPS_PORT"
+cp "$SERVICE/certs/ca.pem" "$INSTALL/doc/cacert.pem"
+stop_service() { kill "$(cat "$SERVICE/refservice.pid")" 2>/dev/null || true; }
+trap stop_service EXIT
+export STONEREACH_SERVICE_HOST=localhost
+export STONEREACH_HTTP_PORT="$HTTP_PORT" STONEREACH_HTTPS_PORT="$HTTPS_PORT"
 
 export HOME="$DEMO/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
@@ -68,4 +87,4 @@ fi
 
 cd "$INSTALL"
 echo "demo: launcher in $INSTALL (display $DISPLAY, log $STONEREACH_LOG)"
-exec "$BUILD/launcher/launcher" "$@"
+"$BUILD/launcher/launcher" "$@"
