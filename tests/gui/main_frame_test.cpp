@@ -28,10 +28,15 @@
 
 namespace {
 
-// Exposes the controls that the tests drive.
+// Exposes the controls that the tests drive. These tests look at the window
+// as its construction leaves it, so the start-up sequence of the first idle
+// event (startup_sequence_test.cpp) counts as done.
 class MainFrameProbe : public MainFrame {
 public:
-    using MainFrame::MainFrame;
+    MainFrameProbe(wxWindow* parent, const wxString& ownPath, bool skipUpdate)
+        : MainFrame(parent, ownPath, skipUpdate) {
+        m_started = true;
+    }
     wxWebView* WebView() const { return m_webView; }
     wxButton* ExitButton() const { return m_buttonExit; }
     wxStaticBitmap* Logo() const { return m_bitmapLogo; }

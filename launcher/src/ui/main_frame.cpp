@@ -2,6 +2,8 @@
 
 #include "common/app_error.h"
 #include "common/settings.h"
+#include "common/versioncheck/version_check_thread.h"
+#include "launcher/src/core/account_check_thread.h"
 #include "launcher/src/core/install_check.h"
 #include "launcher/src/ui/browser_launch.h"
 #include "launcher/src/ui/embedded_images.h"
@@ -41,6 +43,8 @@ MainFrame::MainFrame(wxWindow* parent, const wxString& ownPath, bool skipUpdate)
         m_webView->Bind(wxEVT_WEBVIEW_NAVIGATING, &MainFrame::OnWebViewNavigating, this);
         m_webView->Bind(wxEVT_WEBVIEW_ERROR, &MainFrame::OnWebViewError, this);
     }
+    Bind(wxEVT_THREAD, &MainFrame::OnVersionCheckEvent, this, kVersionCheckEventId);
+    Bind(wxEVT_THREAD, &MainFrame::OnAccountCheckEvent, this, kAccountCheckEventId);
 
     const int code = CheckInstallationAndTitle();
     if (code != 0) {
@@ -57,6 +61,10 @@ MainFrame::MainFrame(wxWindow* parent, const wxString& ownPath, bool skipUpdate)
         return;
     }
     m_installationOk = true;
+}
+
+MainFrame::~MainFrame() {
+    SaveResultsPool();
 }
 
 int MainFrame::CheckInstallationAndTitle() {

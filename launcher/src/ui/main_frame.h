@@ -10,6 +10,7 @@
 
 #include "launcher/src/ui/frame_launcher_h.h"
 
+#include <wx/event.h>
 #include <wx/string.h>
 
 class MainFrame : public frameLauncherH {
@@ -18,6 +19,8 @@ public:
     // shows the reinstall message and closes itself (forced), so the caller
     // finds it scheduled for destruction.
     MainFrame(wxWindow* parent, const wxString& ownPath, bool skipUpdate);
+    // Saves the game results pool (see SaveResultsPool).
+    ~MainFrame() override;
 
     // False when the installation check failed and the window is closing.
     bool InstallationOk() const { return m_installationOk; }
@@ -50,6 +53,59 @@ protected:
     // The window closes itself when false; idle work must not start then (the
     // reinstall message runs a modal loop that still sends idle events).
     bool m_installationOk = false;
+
+    // --- Start-up sequence and update hand-over (main_frame_startup.cpp) ---
+    // The first idle event runs the start-up sequence: version check, then the
+    // automatic sign-in or the offline state. Every idle event keeps the busy
+    // cursor in step with the web view.
+    void OnIdle(wxIdleEvent& event) override;
+    // Thread event 6000 of the version check worker.
+    void OnVersionCheckEvent(wxThreadEvent& event);
+    // Runs the version check behind a wait dialog and tells the user its
+    // outcome. True when the launcher may go on (also offline), false when it
+    // must close: files missing or damaged, or handed over to the updater.
+    bool StartCheckVersion();
+    // Goes back to the start folder and starts the updater with our own path
+    // as its only argument. The result isn't checked: we close either way.
+    void StartUpdater();
+    // Adds the current user's saved results to the pool.
+    void LoadResultsPool();
+    // Writes the pool to the current user's results file. A file that this run
+    // hasn't loaded is loaded first, so its results are kept, not replaced.
+    void SaveResultsPool();
+
+    bool m_started = false;      // set by the first idle event, never cleared
+    int m_versionCheckState = 0; // integer of the last notification 6000
+    long m_versionCheckCode = 0; // extra long of the last notification 6000
+    bool m_busyCursorShown = false;
+    // The user whose results file the pool has taken in; empty before a load.
+    wxString m_poolLoadedFor;
+
+    // --- Sign-in (main_frame_signin.cpp) ---
+    // The sign-in loop: automatically with the remembered credentials
+    // (automatic and both remembered), otherwise through the sign-in dialog
+    // until a sign-in succeeds or the user goes offline. Ends in the signed-in
+    // or the offline state; true when signed in.
+    bool SignIn(bool automatic);
+    // Runs one sign-in attempt behind a wait dialog; true when signed in. Tells
+    // the user about a connection failure or a refused password.
+    bool StartAccountCheck(const wxString& email, const wxString& password);
+    // Thread event 6001 of the sign-in worker.
+    void OnAccountCheckEvent(wxThreadEvent& event);
+    // Remembers the credentials (password encrypted) or forgets all three.
+    void StoreSignInInfo(bool remember, const wxString& email, const wxString& password,
+                         const wxString& userName);
+    // Title, sign-in button, notice page and the buttons that need a user.
+    void UpdateSignInState(bool signedIn, const wxString& userName);
+    // Offers to attach the save data of no user ("Anonymous") to the signed-in
+    // user when that user has no data folder yet.
+    void CheckAnonymousSaveData();
+    void OnSignInButton(wxCommandEvent& event) override;
+
+    int m_signInState = 0;       // 1 started, 2 failed, 3 reply read, 4 result, 5 cancelled
+    long m_signInResultCode = 0; // the service's return code, from notification 4
+    wxString m_sessionKey;       // empty before a successful sign-in of this run
+    wxString m_userName;         // the user name of the last reply of this run
 
 private:
     // Runs the installation check and fills the members above; 0 or the

@@ -1,0 +1,15 @@
+#include "launcher/src/ui/folder_move.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+
+FolderMoveResult MoveFolderNoReplace(const wxString& from, const wxString& to) {
+    // RENAME_NOREPLACE makes the check for an existing target and the move
+    // one step, so a folder that appears in between is never overwritten
+    // (plain rename(2) would replace an empty one).
+    if (::renameat2(AT_FDCWD, from.fn_str(), AT_FDCWD, to.fn_str(), RENAME_NOREPLACE) == 0) {
+        return FolderMoveResult::kMoved;
+    }
+    return errno == EEXIST ? FolderMoveResult::kTargetExists : FolderMoveResult::kFailed;
+}
