@@ -6,9 +6,13 @@
 #include "platform/machine_identity.h"
 #include "tests/gui/launcher_window_fixture.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
+#include <wx/progdlg.h>
 
 namespace {
 
@@ -124,6 +128,82 @@ TEST_F(SignInTest, RememberedCredentialsSignInWithOnlyTheWaitDialog) {
     EXPECT_EQ(frame.SignInCaption(), "サインイン");
     EXPECT_EQ(frame.UserButtonsEnabled(), std::vector<bool>(3, true));
     EXPECT_EQ(m_service.SignInRequests().size(), 1u);
+}
+
+// Presses the wait dialog's abort button (through its close, which the dialog
+// takes the same way) the first time one shows.
+class AbortFirstWait {
+public:
+    AbortFirstWait() { wxTheApp->Bind(wxEVT_IDLE, &AbortFirstWait::OnIdle, this); }
+    ~AbortFirstWait() { wxTheApp->Unbind(wxEVT_IDLE, &AbortFirstWait::OnIdle, this); }
+    AbortFirstWait(const AbortFirstWait&) = delete;
+    AbortFirstWait& operator=(const AbortFirstWait&) = delete;
+
+private:
+    void OnIdle(wxIdleEvent& event) {
+        event.Skip();
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* wait = dynamic_cast<wxGenericProgressDialog*>(window);
+            if (!m_done && wait && wait->IsShown()) {
+                m_done = true;
+                wait->Close();
+            }
+        }
+    }
+    bool m_done = false;
+};
+
+// A sign-in that answers "signed in" only when the test lets it, and tells
+// when the last worker that could still answer has gone.
+struct HeldSignIn {
+    std::mutex lock;
+    std::condition_variable released;
+    bool release = false;
+    std::atomic<bool>* gone = nullptr;
+    ~HeldSignIn() { *gone = true; }
+};
+
+TEST_F(SignInTest, AbortedWaitReopensTheDialogAndItsLateAnswerIsDropped) {
+    Remember("aoi@example.com", "pw", "Aoi");
+    WriteRegValue("LastSignIn", "1700000000");
+    std::atomic<bool> workerGone{false};
+    auto held = std::make_shared<HeldSignIn>();
+    held->gone = &workerGone;
+    const std::weak_ptr<HeldSignIn> control = held;
+    SetSignInCallForTesting([held](const wxString&, const wxString&, const wxString&,
+                                   const wxString&, sr::endpoints::SignInReply& reply) {
+        std::unique_lock<std::mutex> guard(held->lock);
+        held->released.wait(guard, [&] { return held->release; });
+        reply.returnCode = 0;
+        reply.userName = "Aoi";
+        reply.sessionKey = "late-key";
+        return sr::endpoints::CallResult::kDone;
+    });
+    held.reset(); // from here on only the workers and the installed call hold it
+
+    sr_test::LauncherWindow& frame = BuildSkippingUpdate();
+    {
+        AbortFirstWait abort;
+        DialogScript()
+            .Then(ExpectLoginDialog({"aoi@example.com", "pw", true}, Close()))
+            .Run("abort", [&] { frame.SendIdle(); });
+    }
+    EXPECT_EQ(frame.TitleText(), kOfflineTitle);
+    EXPECT_EQ(ReadValue("LastSignIn"), "<absent>") << "an aborted attempt still ends it";
+
+    // Now the abandoned worker answers, and ends.
+    SetSignInCallForTesting({});
+    {
+        const auto gate = control.lock();
+        ASSERT_TRUE(gate);
+        std::lock_guard<std::mutex> guard(gate->lock);
+        gate->release = true;
+        gate->released.notify_all();
+    }
+    ASSERT_TRUE(sr_test::RunEventsUntil([&] { return workerGone.load(); }));
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(frame.SessionKey(), "") << "an abandoned sign-in gave the offline window a session";
+    EXPECT_EQ(frame.TitleText(), kOfflineTitle);
 }
 
 TEST_F(SignInTest, DialogOpensWithWhatIsRemembered) {
