@@ -31,6 +31,9 @@ constexpr long kSignInAccepted = 0;
 constexpr long kNoSuchUser = 3;
 constexpr long kWrongPassword = 4;
 
+// Our sign-in state when the user gave up waiting.
+constexpr int kSignInCancelled = 5;
+
 // Same length, same letters, different letter case: the service takes such a
 // name as the same account, but the user folder (named by the exact name) is
 // another one.
@@ -172,7 +175,7 @@ bool MainFrame::StartAccountCheck(const wxString& email, const wxString& passwor
                 signedIn = m_signInResultCode == kSignInAccepted;
             }
             if (!wait.Pulse()) {
-                m_signInState = 5; // cancelled by the user
+                m_signInState = kSignInCancelled;
                 signedIn = false;
                 break;
             }
@@ -182,11 +185,16 @@ bool MainFrame::StartAccountCheck(const wxString& email, const wxString& passwor
             PauseBetweenPolls();
         }
     }
+    // The outcome is decided. What the worker queued before the cut is applied
+    // now rather than in the middle of the next attempt, but it can't change
+    // the outcome (a late result after an abort, say).
+    const int outcome = m_signInState;
     link->Detach();
-    // Whatever the worker queued before the cut still arrives now, not in the
-    // middle of the next attempt.
     wxTheApp->ProcessPendingEvents();
+    m_signInState = outcome;
     Enable();
+    wxLogStatus("sign-in: state %d, return code %ld, error 0x%x", m_signInState, m_signInResultCode,
+                sr::GetAppErrorCode());
 
     const wxString caption = wxString::FromUTF8("サインインに失敗しました");
     if (m_signInState == kAccountCheckFailed) {

@@ -132,6 +132,8 @@ bool MainFrame::StartCheckVersion() {
     }
     link->Detach();
     Enable();
+    wxLogStatus("version check: state %d, return code %ld, error 0x%x", m_versionCheckState,
+                m_versionCheckCode, sr::GetAppErrorCode());
 
     const long icon = wxICON_EXCLAMATION;
     switch (m_versionCheckState) {
