@@ -249,13 +249,12 @@ TEST(Crypt, Md5OfMemoryAndOfFilesReadInPieces) {
 }
 
 TEST(Crypt, FileThatCannotBeOpenedHasNoDigest) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root opens every file";
-    }
     const std::string path = sr_test::TestDir() + "/locked.bin";
     sr_test::WriteFile(path, "abc");
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-    wxString digest = "stale";
-    EXPECT_FALSE(CalcFileMD5(path, digest)) << "not the digest of zero bytes";
-    EXPECT_EQ(digest, "");
+    ASSERT_EQ(::chmod(sr_test::TestDir().c_str(), 0711), 0);  // reachable, but not readable
+    EXPECT_TRUE(sr_test::RunWithoutRoot([&] {
+        wxString digest = "stale";
+        return !CalcFileMD5(path, digest) && digest.empty();
+    })) << "an unreadable file has no digest, not the digest of zero bytes";
 }

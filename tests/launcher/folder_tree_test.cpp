@@ -111,14 +111,13 @@ TEST(DeleteFolder, RemovesTheTreeButNothingALinkPointsTo) {
 }
 
 TEST(DeleteFolder, ReportsAFolderThatIsStillThere) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "permissions don't stop root";
-    }
     const std::string tree = Dir("tree");
     sr_test::WriteFile(tree + "/locked/a.sav", "a");
     sr_test::WriteFile(tree + "/z.sav", "z");
+    sr_test::GiveToUnprivileged(tree);
     ::chmod((tree + "/locked").c_str(), 0500);
-    EXPECT_FALSE(DeleteFolder(tree));
+    EXPECT_TRUE(sr_test::RunWithoutRoot([&] { return !DeleteFolder(tree); }))
+        << "a file that can't be removed makes the deletion fail";
     EXPECT_TRUE(fs::exists(tree + "/locked/a.sav"));
     ::chmod((tree + "/locked").c_str(), 0700);
 }

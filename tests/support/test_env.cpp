@@ -7,6 +7,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace sr_test {
@@ -77,6 +79,43 @@ bool FileExists(const std::string& path) { return std::filesystem::exists(path);
 
 std::string BinaryDir() {
     return std::filesystem::canonical("/proc/self/exe").parent_path().string();
+}
+
+namespace {
+constexpr uid_t kNobody = 65534;
+}  // namespace
+
+bool RunWithoutRoot(const std::function<bool()>& body) {
+    if (::geteuid() != 0) {
+        return body();
+    }
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+            ::_exit(2);
+        }
+        ::_exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) {
+        return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void GiveToUnprivileged(const std::string& path) {
+    if (::geteuid() != 0) {
+        return;
+    }
+    // The test folder is private (0700); let the account pass through it.
+    ::chmod(g_testDir.c_str(), 0711);
+    ::chown(path.c_str(), kNobody, kNobody);
+    if (std::filesystem::is_directory(path)) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
+            ::lchown(entry.path().c_str(), kNobody, kNobody);
+        }
+    }
 }
 
 void InstallTestEnvironment() {

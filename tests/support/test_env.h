@@ -3,6 +3,7 @@
 // point into it, so nothing of the machine's real user is ever touched.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace sr_test {
@@ -17,6 +18,16 @@ bool FileExists(const std::string& path);
 
 // Folder of the running test executable (tools and peers are built beside it).
 std::string BinaryDir();
+
+// Runs `body` where file permissions bind: when the tests run as root, in a
+// child process that has given up root for the "nobody" account (make the
+// files it needs reachable for that account first); otherwise directly.
+// True when `body` returned true.
+bool RunWithoutRoot(const std::function<bool()>& body);
+
+// Hands a file or a whole tree to the account RunWithoutRoot uses (no-op
+// when not root) and lets everyone pass through the test folder to reach it.
+void GiveToUnprivileged(const std::string& path);
 
 // Installs the per-test environment listener; the test mains call it once.
 void InstallTestEnvironment();
