@@ -7,22 +7,16 @@
 #include "common/endpoints/sign_in_message.h"
 #include "common/msgpack/mp_writer.h"
 
+#include "tests/support/hex.h"
 #include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace sr::endpoints;
 
 namespace {
 
-std::string Hex(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (const unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
+using sr_test::Hex;
 
 std::string Bytes(const wxMemoryBuffer& buffer) {
     return FromBuffer(buffer);
@@ -351,6 +345,13 @@ TEST(EndpointReplies, DownloadHandsOnOnlyABodyThatMatchesItsDigestExactly) {
          ""},
         {"md5 missing", ReplyBuilder().Int("return_code", 0).Raw("body", "hello").Bytes(), 89, 0,
          ""},
+        {"empty body under the digest of no bytes",
+         ReplyBuilder()
+             .Int("return_code", 0)
+             .Raw("md5", "d41d8cd98f00b204e9800998ecf8427e")
+             .Raw("body", "")
+             .Bytes(),
+         0, 0, ""},
         {"empty slot needs neither", ReplyBuilder().Int("return_code", 3).Bytes(), 0, 3, ""},
         {"return_code missing", ReplyBuilder().Raw("md5", kHelloMd5).Raw("body", "hello").Bytes(),
          89, -1, ""},

@@ -1,21 +1,11 @@
 #include "common/msgpack/mp_reader.h"
 #include "common/msgpack/mp_writer.h"
 
+#include "tests/support/hex.h"
+
 #include <gtest/gtest.h>
 
-namespace {
-
-std::string Hex(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
-}  // namespace
+using sr_test::Hex;
 
 TEST(MsgpackWriter, UsesThePreSplitRawFormsAndSortsKeys) {
     const std::string s31(31, 'x'), s32(32, 'y');
@@ -39,7 +29,9 @@ TEST(MsgpackReader, RejectsHostileAndMalformedInputWithoutAllocating) {
         {"empty", ""},
         {"truncated map", std::string("\x82\xa1", 2)},
         {"trailing byte", std::string("\x80\x80", 2)},
-        {"4 GiB string in ten bytes", std::string("\xdb\xff\xff\xff\xff" "abcde", 10)},
+        {"4 GiB string in ten bytes", std::string("\xdb\xff\xff\xff\xff"
+                                                  "abcde",
+                                                  10)},
         {"4G entry map", std::string("\xdf\xff\xff\xff\xff", 5)},
         {"4G element array", std::string("\xdd\xff\xff\xff\xff", 5)},
         {"100000 deep", std::string(100000, '\x91') + std::string("\x00", 1)},
@@ -77,7 +69,14 @@ TEST(MsgpackReader, TypedReadsAcceptEveryIntegerFamilyAndRefuseOtherTypes) {
     }
 
     sr::mp::Document doc;
-    const std::string map("\x82\xa1" "a" "\xa1" "1" "\xa1" "b" "\x91\x01", 9);
+    const std::string map("\x82\xa1"
+                          "a"
+                          "\xa1"
+                          "1"
+                          "\xa1"
+                          "b"
+                          "\x91\x01",
+                          9);
     ASSERT_TRUE(doc.Parse(map.data(), map.size()));
     std::int32_t i32 = 7;
     std::string raw = "keep";

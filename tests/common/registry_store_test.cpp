@@ -3,8 +3,10 @@
 #include "platform/machine_identity.h"
 #include "tests/support/test_env.h"
 
+#include "tests/support/hex.h"
 #include <csignal>
 #include <filesystem>
+
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/stat.h>
@@ -13,15 +15,7 @@
 
 namespace {
 
-std::string Hex(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (const unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
+using sr_test::Hex;
 
 class RegistryStore : public testing::Test {
 protected:

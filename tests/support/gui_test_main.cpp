@@ -31,12 +31,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the toolkit did not start (is there a display?)\n");
         return 1;
     }
-    wxSetAssertHandler([](const wxString& file, int line, const wxString& func,
-                          const wxString& cond, const wxString& msg) {
-        ADD_FAILURE_AT(file.utf8_str().data(), line)
-            << "toolkit assertion in " << func.utf8_str().data() << ": "
-            << cond.utf8_str().data() << " " << msg.utf8_str().data();
-    });
     // Error records would open a message box that no test expects.
     wxLog::SetActiveTarget(new wxLogStderr);
     sr_test::InstallTestEnvironment();

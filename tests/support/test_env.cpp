@@ -10,6 +10,8 @@
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <wx/debug.h>
+#include <wx/string.h>
 
 namespace sr_test {
 namespace {
@@ -119,6 +121,13 @@ void GiveToUnprivileged(const std::string& path) {
 }
 
 void InstallTestEnvironment() {
+    // A toolkit assertion is a fault of the code under test: fail the test.
+    wxSetAssertHandler([](const wxString& file, int line, const wxString& func,
+                          const wxString& cond, const wxString& msg) {
+        ADD_FAILURE_AT(file.utf8_str().data(), line)
+            << "toolkit assertion in " << func.utf8_str().data() << ": "
+            << cond.utf8_str().data() << " " << msg.utf8_str().data();
+    });
     testing::UnitTest::GetInstance()->listeners().Append(new PerTestEnvironment);
 }
 

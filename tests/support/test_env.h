@@ -29,7 +29,8 @@ bool RunWithoutRoot(const std::function<bool()>& body);
 // when not root) and lets everyone pass through the test folder to reach it.
 void GiveToUnprivileged(const std::string& path);
 
-// Installs the per-test environment listener; the test mains call it once.
+// Installs the per-test environment listener and makes toolkit assertions
+// fail the running test; the test mains call it once, after the toolkit starts.
 void InstallTestEnvironment();
 
 }  // namespace sr_test

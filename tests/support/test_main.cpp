@@ -12,13 +12,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the toolkit's base library did not initialise\n");
         return 1;
     }
-    // A toolkit assertion is a fault of the code under test: fail the test.
-    wxSetAssertHandler([](const wxString& file, int line, const wxString& func,
-                          const wxString& cond, const wxString& msg) {
-        ADD_FAILURE_AT(file.utf8_str().data(), line)
-            << "toolkit assertion in " << func.utf8_str().data() << ": "
-            << cond.utf8_str().data() << " " << msg.utf8_str().data();
-    });
     sr_test::InstallTestEnvironment();
     return RUN_ALL_TESTS();
 }
