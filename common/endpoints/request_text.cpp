@@ -56,7 +56,11 @@ std::string Utf8Bytes(const wxString& text) {
 
 wxMemoryBuffer ToBuffer(const std::string& bytes) {
     wxMemoryBuffer buffer(bytes.size());
-    buffer.AppendData(bytes.data(), bytes.size());
+    if (!bytes.empty()) {
+        // A buffer made for no bytes has no memory, and the toolkit would copy
+        // even zero bytes to that null pointer.
+        buffer.AppendData(bytes.data(), bytes.size());
+    }
     return buffer;
 }
 
