@@ -1,0 +1,32 @@
+#include "fuzz/reply_checks.h"
+
+#include "common/app_error.h"
+#include "common/msgpack/mp_reader.h"
+#include "fuzz/fuzz_support.h"
+
+#include <algorithm>
+
+namespace sr_fuzz {
+
+bool IsOneMap(const std::uint8_t* data, std::size_t size) {
+    sr::mp::Document doc;
+    return doc.Parse(data, size) && sr::mp::IsMap(doc.Root());
+}
+
+void CheckReadStatus(const sr::endpoints::ReadStatus& status, bool isMap) {
+    const int code = status.code;
+    Require(code == sr::kErrNone || code == sr::kErrReplyNotMsgpack ||
+                code == sr::kErrReplyKeyMissing || code == sr::kErrDigestMismatch,
+            "a reply reading leaves only codes 0, 88, 89 or 96");
+    Require((code == sr::kErrReplyNotMsgpack) == !isMap,
+            "code 88 exactly when the bytes aren't one MessagePack map");
+    Require((code == sr::kErrReplyKeyMissing) == !status.missingKeys.empty(),
+            "code 89 exactly when a key was noted as missing");
+}
+
+bool WasMissing(const sr::endpoints::ReadStatus& status, const char* key) {
+    return std::find(status.missingKeys.begin(), status.missingKeys.end(), key) !=
+           status.missingKeys.end();
+}
+
+} // namespace sr_fuzz
