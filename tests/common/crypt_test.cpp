@@ -252,7 +252,7 @@ TEST(Crypt, FileThatCannotBeOpenedHasNoDigest) {
     const std::string path = sr_test::TestDir() + "/locked.bin";
     sr_test::WriteFile(path, "abc");
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-    ASSERT_EQ(::chmod(sr_test::TestDir().c_str(), 0711), 0);  // reachable, but not readable
+    ASSERT_EQ(::chmod(sr_test::TestDir().c_str(), 0711), 0); // reachable, but not readable
     EXPECT_TRUE(sr_test::RunWithoutRoot([&] {
         wxString digest = "stale";
         return !CalcFileMD5(path, digest) && digest.empty();
