@@ -13,7 +13,7 @@ PACKAGES=(
   libsdl2-dev
   libcpp-httplib-dev libsqlite3-dev
   libsimpleini-dev
-  xvfb xauth fonts-noto-cjk xdotool imagemagick
+  xvfb xauth fonts-noto-cjk xdotool imagemagick libx11-dev
   openssl python3 python3-cryptography
 )
 
