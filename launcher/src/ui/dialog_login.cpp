@@ -20,8 +20,10 @@ dialogLogin::dialogLogin(wxWindow* parent, wxWindowID id, const wxString& title,
     grid->Add(m_staticTextEmail, wxGBPosition(0, 0), wxGBSpan(1, 1),
               wxALL | wxALIGN_CENTER_VERTICAL, 5);
 
+    // Wide enough for a whole e-mail address: at the toolkit's default width
+    // the address scrolls out of sight while it is typed.
     m_textEmail =
-        new wxTextCtrl(m_panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0);
+        new wxTextCtrl(m_panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(240, -1), 0);
     grid->Add(m_textEmail, wxGBPosition(0, 1), wxGBSpan(1, 1), wxALL, 5);
 
     m_staticTextPassword = new wxStaticText(m_panel, wxID_ANY, wxString::FromUTF8("パスワード"),
@@ -31,7 +33,7 @@ dialogLogin::dialogLogin(wxWindow* parent, wxWindowID id, const wxString& title,
               wxALL | wxALIGN_CENTER_VERTICAL, 5);
 
     m_textPassword = new wxTextCtrl(m_panel, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                    wxDefaultSize, wxTE_PASSWORD);
+                                    wxSize(240, -1), wxTE_PASSWORD);
     grid->Add(m_textPassword, wxGBPosition(1, 1), wxGBSpan(1, 1), wxALL, 5);
 
     m_checkRemember = new wxCheckBox(m_panel, wxID_ANY,
