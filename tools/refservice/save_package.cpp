@@ -1,20 +1,9 @@
 #include "tools/refservice/save_package.h"
 
 #include "common/msgpack/mp_reader.h"
-
-#include <cstdint>
-#include <msgpack.hpp>
+#include "common/msgpack/mp_writer.h"
 
 namespace refservice {
-namespace {
-
-void PackRaw(msgpack::packer<msgpack::sbuffer>& packer, const std::string& bytes) {
-    const auto size = static_cast<std::uint32_t>(bytes.size());
-    packer.pack_v4raw(size);
-    packer.pack_v4raw_body(bytes.data(), size);
-}
-
-} // namespace
 
 bool ProductHasRegKey(const std::string& product) {
     return product == "5" || product == "7";
@@ -26,18 +15,17 @@ bool IsKnownProduct(const std::string& product) {
 
 std::string BuildSavePackage(const std::string& product, const std::string& archive,
                              const std::string& regKey) {
-    msgpack::sbuffer buffer;
-    msgpack::packer<msgpack::sbuffer> packer(buffer);
+    sr::mp::Writer writer;
     if (ProductHasRegKey(product)) {
-        packer.pack_map(2);
-        PackRaw(packer, "reg_key");
-        PackRaw(packer, regKey);
+        writer.MapHeader(2);
+        writer.Raw("reg_key");
+        writer.Raw(regKey);
     } else {
-        packer.pack_map(1);
+        writer.MapHeader(1);
     }
-    PackRaw(packer, "data");
-    PackRaw(packer, archive);
-    return std::string(buffer.data(), buffer.size());
+    writer.Raw("data");
+    writer.Raw(archive);
+    return writer.Bytes();
 }
 
 bool ReadSavePackage(const std::string& package, std::string& regKey) {

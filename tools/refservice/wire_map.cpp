@@ -1,28 +1,28 @@
 #include "tools/refservice/wire_map.h"
 
-#include <msgpack.hpp>
+#include "common/msgpack/mp_writer.h"
 
 namespace refservice {
 
-// Walks a WireMap into msgpack-c's packer. Kept out of the header so that the
-// handlers don't pull in msgpack-c.
+// Walks a WireMap into the shared writer, which already speaks the pre-split
+// raw forms. Kept out of the header so that the handlers don't pull it in.
 class WirePacker {
 public:
-    explicit WirePacker(msgpack::packer<msgpack::sbuffer>& packer) : m_packer(packer) {}
+    explicit WirePacker(sr::mp::Writer& writer) : m_writer(writer) {}
 
     void Map(const WireMap& map) {
-        m_packer.pack_map(static_cast<std::uint32_t>(map.m_entries.size()));
+        m_writer.MapHeader(static_cast<std::uint32_t>(map.m_entries.size()));
         for (const auto& [key, entry] : map.m_entries) {
-            Raw(key);
+            m_writer.Raw(key);
             switch (entry.kind) {
             case WireMap::Entry::Kind::Int:
-                m_packer.pack(entry.number);
+                m_writer.Int(entry.number);
                 break;
             case WireMap::Entry::Kind::Raw:
-                Raw(entry.bytes);
+                m_writer.Raw(entry.bytes);
                 break;
             case WireMap::Entry::Kind::Array:
-                m_packer.pack_array(static_cast<std::uint32_t>(entry.items.size()));
+                m_writer.ArrayHeader(static_cast<std::uint32_t>(entry.items.size()));
                 for (const WireMap& item : entry.items) {
                     Map(item);
                 }
@@ -32,14 +32,7 @@ public:
     }
 
 private:
-    void Raw(const std::string& bytes) {
-        // pack_v4raw picks fixraw, raw 16 or raw 32 by length: the pre-split forms.
-        const auto size = static_cast<std::uint32_t>(bytes.size());
-        m_packer.pack_v4raw(size);
-        m_packer.pack_v4raw_body(bytes.data(), size);
-    }
-
-    msgpack::packer<msgpack::sbuffer>& m_packer;
+    sr::mp::Writer& m_writer;
 };
 
 WireMap& WireMap::Int(const std::string& key, std::int64_t value) {
@@ -67,10 +60,9 @@ WireMap& WireMap::Array(const std::string& key, std::vector<WireMap> items) {
 }
 
 std::string WireMap::Pack() const {
-    msgpack::sbuffer buffer;
-    msgpack::packer<msgpack::sbuffer> packer(buffer);
-    WirePacker(packer).Map(*this);
-    return std::string(buffer.data(), buffer.size());
+    sr::mp::Writer writer;
+    WirePacker(writer).Map(*this);
+    return writer.Bytes();
 }
 
 } // namespace refservice
