@@ -1,5 +1,7 @@
 #include "tools/certs/throwaway_ca.h"
 
+#include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -7,6 +9,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace sr_certs {
 namespace {
@@ -55,18 +58,24 @@ CertPtr MakeCert(EVP_PKEY* key, const std::string& commonName, X509* issuer) {
 }
 
 bool WritePem(const std::string& path, X509* cert, EVP_PKEY* key) {
-    FILE* file = std::fopen(path.c_str(), "w");
-    if (!file) {
+    // The key file is private from its first byte on: created 0600, and a file
+    // left by an earlier run is narrowed before the new key goes in.
+    const mode_t mode = cert ? 0644 : 0600;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0) {
         return false;
     }
-    const bool ok =
+    FILE* file = ::fchmod(fd, mode) == 0 ? ::fdopen(fd, "w") : nullptr;
+    if (!file) {
+        ::close(fd);
+        return false;
+    }
+    const bool written =
         cert ? PEM_write_X509(file, cert) == 1
              : PEM_write_PrivateKey(file, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
-    std::fclose(file);
-    if (!cert) {
-        ::chmod(path.c_str(), 0600);
-    }
-    return ok;
+    // A full disk may only show when the buffered bytes are flushed.
+    const bool closed = std::fclose(file) == 0;
+    return written && closed;
 }
 
 bool IsAddress(const std::string& name) {
