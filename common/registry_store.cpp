@@ -135,10 +135,12 @@ bool WriteRegValue(const char* name, const wxString& value) {
     }
 
     // Failures of the store itself are not the caller's concern: it treats the
-    // value as written and finds it unset on the next read.
+    // value as written and finds it unset on the next read. The status log
+    // still tells a developer why.
     std::string updated;
-    if (EncodeRegStore(map, passPhrase, updated) && key.Create()) {
-        key.SetBinary(kStoreValue, updated);
+    if (!EncodeRegStore(map, passPhrase, updated) || !key.Create() ||
+        !key.SetBinary(kStoreValue, updated)) {
+        wxLogStatus("WriteRegValue: the store in %s was not written", key.FolderPath());
     }
     return true;
 }
