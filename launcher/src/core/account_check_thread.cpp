@@ -55,6 +55,12 @@ bool AccountCheckThread::StartAccountCheckHttps() {
     reply.userName = m_userName;
     const CallResult result =
         m_signIn(m_caBundlePath, m_accountName, m_password, m_machineName, reply);
+    // The request was the password's only use; the rest of the worker's life
+    // (the minimum duration, the notifications) doesn't need it. Overwritten
+    // in place before it is emptied, so the text doesn't linger in freed
+    // memory either.
+    m_password.assign(m_password.length(), wxUniChar('\0'));
+    m_password.clear();
     m_returnCode = reply.returnCode;
     m_sessionKey = reply.sessionKey;
     m_userName = reply.userName;

@@ -1,8 +1,8 @@
 // The sign-in: a detached worker that sends the account name, the password and
 // the computer's name to the web service over HTTPS and hands the reply's
-// return code, session key and user name to its owner. It stores nothing and
-// never logs the password; whether the sign-in was accepted is the owner's
-// decision, from the return code.
+// return code, session key and user name to its owner. It stores nothing,
+// never logs the password and keeps it only until the request is made; whether
+// the sign-in was accepted is the owner's decision, from the return code.
 #pragma once
 
 #include "common/endpoints/service_calls.h"
