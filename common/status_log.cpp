@@ -3,7 +3,9 @@
 #include "common/settings.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <mutex>
+#include <unistd.h>
 #include <wx/datetime.h>
 #include <wx/filename.h>
 #include <wx/thread.h>
@@ -59,8 +61,15 @@ void InstallStatusLogFile() {
     if (path.empty()) {
         return;
     }
-    std::FILE* file = std::fopen(path.c_str(), "a");
+    // The lines name the user and the account's e-mail address: a new log file
+    // is readable by its owner only.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return;
+    }
+    std::FILE* file = ::fdopen(fd, "a");
     if (!file) {
+        ::close(fd);
         return;
     }
     // Status records pass even in release builds (level info).
