@@ -13,7 +13,7 @@ namespace sr::http {
 constexpr std::size_t kMaxReplyBytes = std::size_t{64} << 20;
 
 // Appends to a reply body while it stays within `limit` bytes. Once a chunk
-// would cross the bound, nothing more is stored and Exceeded() is true.
+// would cross the bound, nothing more is stored, not even a smaller chunk.
 class BoundedBody {
 public:
     // Empties `body` first.
@@ -23,7 +23,6 @@ public:
 
     // False (and nothing stored) when the chunk would take the body past the bound.
     bool Append(const void* data, std::size_t size);
-    bool Exceeded() const { return m_exceeded; }
 
 private:
     wxMemoryBuffer& m_body;

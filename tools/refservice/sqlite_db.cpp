@@ -111,8 +111,4 @@ std::string SqliteDb::ErrorText() const {
     return m_db ? sqlite3_errmsg(m_db) : "database not open";
 }
 
-int SqliteDb::Changes() const {
-    return m_db ? sqlite3_changes(m_db) : 0;
-}
-
 } // namespace refservice

@@ -53,13 +53,10 @@ public:
     // server and a command run beside it wait for each other.
     bool Open(const std::string& path, std::string* error);
     void Close();
-    bool IsOpen() const { return m_db != nullptr; }
 
     // Runs fixed SQL text (schema, pragmas, transaction control) only.
     bool Exec(const char* sql);
     std::string ErrorText() const;
-    // Rows changed by the latest statement.
-    int Changes() const;
 
     sqlite3* Handle() const { return m_db; }
 

@@ -108,10 +108,6 @@ bool Cp932FromUtf8(const std::string& utf8, std::string& cp932) {
     return Convert("CP932", "UTF-8", utf8, cp932);
 }
 
-bool Utf8FromCp932(const std::string& cp932, std::string& utf8) {
-    return Convert("UTF-8", "CP932", cp932, utf8);
-}
-
 std::map<std::string, std::string> ParseQuery(const std::string& query) {
     std::map<std::string, std::string> values;
     std::size_t start = 0;

@@ -20,10 +20,9 @@ std::string ToLowerAscii(std::string text);
 
 // The clients read the texts of a reply (user name, version, ...) in the
 // Japanese Windows code page and write their request lines in it. The store
-// keeps UTF-8; these convert at the wire. False when a character has no form in
-// the code page or the bytes are not valid in it.
+// keeps UTF-8; this converts at the wire. False when a character has no form in
+// the code page.
 bool Cp932FromUtf8(const std::string& utf8, std::string& cp932);
-bool Utf8FromCp932(const std::string& cp932, std::string& utf8);
 
 // Splits a query string ("a=1&b=x%20y") into decoded values. Percent escapes
 // are decoded; "+" stays a plus sign, since the clients escape a space as %20
