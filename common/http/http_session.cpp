@@ -10,6 +10,7 @@ namespace {
 
 std::mutex g_instanceLock;
 std::unique_ptr<HttpSession> g_instance;
+std::timed_mutex g_requestLock;
 
 // Netscape cookie format: domain, subdomains, path, secure, expiry, name, value.
 constexpr std::size_t kNameField = 5;
@@ -36,6 +37,15 @@ HttpSession& HttpSession::Instance() {
         g_instance.reset(new HttpSession);
     }
     return *g_instance;
+}
+
+std::unique_lock<std::timed_mutex> HttpSession::LockForRequest() {
+    return std::unique_lock<std::timed_mutex>(g_requestLock);
+}
+
+bool HttpSession::WaitUntilIdle(std::chrono::milliseconds limit) {
+    std::unique_lock<std::timed_mutex> idle(g_requestLock, limit);
+    return idle.owns_lock();
 }
 
 void HttpSession::DestroyInstance() {

@@ -3,12 +3,16 @@
 // session cookies from one request to the next and from the secure transport
 // to the plain one.
 //
-// Not locked: only one request (plain or secure) may be in progress at any
-// time. The programs keep to this by making each request from a worker that
-// its owner waits for behind a modal dialog.
+// Only one request (plain or secure) may be in progress at any time: the
+// plain client and the jar are shared. Owners wait for their worker behind a
+// modal dialog, but a wait the user aborts leaves its worker running, so each
+// request also holds the process-wide request lock from start to end.
 #pragma once
 
 #include "common/http/plain_client.h"
+
+#include <chrono>
+#include <mutex>
 
 namespace sr::http {
 
@@ -23,6 +27,12 @@ public:
     // Releases the session if it was created; the next Instance() makes a new
     // one. Call at exit, on the main thread, once no worker runs.
     static void DestroyInstance();
+
+    // Held by every request for its whole duration; a second request waits.
+    static std::unique_lock<std::timed_mutex> LockForRequest();
+    // At exit: waits (at most `limit`) until no request is in progress, so that
+    // the libraries aren't cleaned up under a worker's feet. False on time-out.
+    static bool WaitUntilIdle(std::chrono::milliseconds limit);
 
     PlainClient& Client() { return m_client; }
 

@@ -50,6 +50,7 @@ bool ReadWhole(PlainClient& client, wxInputStream& stream, wxMemoryBuffer& reply
 PlainOutcome Request(const std::string& path, const wxMemoryBuffer* body, wxMemoryBuffer& reply,
                      std::size_t limit) {
     reply.Clear();
+    const auto onlyRequest = HttpSession::LockForRequest();
     const Settings& settings = Settings::Get();
     HttpSession& session = HttpSession::Instance();
     PlainClient& client = session.Client();

@@ -10,6 +10,7 @@ namespace sr::http {
 
 bool SecurePost(const wxString& caBundlePath, const std::string& path, const wxMemoryBuffer& data,
                 wxMemoryBuffer& reply, std::size_t limit) {
+    const auto onlyRequest = HttpSession::LockForRequest();
     HttpSession& session = HttpSession::Instance();
     SecureRequest request(caBundlePath);
     session.ApplyCookies(request);

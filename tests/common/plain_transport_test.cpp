@@ -4,6 +4,9 @@
 #include "common/settings.h"
 #include "tests/common/http_test_support.h"
 
+#include <algorithm>
+#include <condition_variable>
+
 using sr::endpoints::ToBuffer;
 using sr::http::CookieJar;
 using sr::http::HttpSession;
@@ -195,4 +198,52 @@ TEST_F(PlainTransport, BodyWithoutLengthIsReadToTheConnectionsEnd) {
     wxMemoryBuffer reply;
     ASSERT_EQ(OnWorker([&] { return sr::http::PlainGet("/", reply); }), PlainOutcome::kBody);
     EXPECT_EQ(Bytes(reply), body);
+}
+
+TEST_F(PlainTransport, RequestsOfTwoWorkersTakeTurns) {
+    // A worker whose wait was aborted may still be mid-request when the next
+    // one starts; the shared client must serve them one after the other.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = false;
+    int arrived = 0, inFlight = 0, most = 0;
+    httplib::Server http;
+    http.Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock<std::mutex> guard(lock);
+        ++arrived;
+        most = std::max(most, ++inFlight);
+        changed.notify_all();
+        changed.wait_for(guard, std::chrono::seconds(10), [&] { return open; });
+        --inFlight;
+        res.set_content("ok", "text/plain");
+    });
+    sr_test::LocalServer server(http);
+    UsePort(server.Port());
+
+    wxMemoryBuffer firstReply, secondReply;
+    PlainOutcome first = PlainOutcome::kRequestFailed, second = PlainOutcome::kRequestFailed;
+    std::thread firstWorker([&] { first = sr::http::PlainGet("/slow", firstReply); });
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return arrived == 1; }));
+    }
+    std::thread secondWorker([&] { second = sr::http::PlainGet("/slow", secondReply); });
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        EXPECT_FALSE(changed.wait_for(guard, std::chrono::milliseconds(500),
+                                      [&] { return arrived == 2; }))
+            << "the second request reached the server while the first was in progress";
+    }
+    EXPECT_FALSE(HttpSession::WaitUntilIdle(std::chrono::milliseconds(50)));
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        open = true;
+    }
+    changed.notify_all();
+    firstWorker.join();
+    secondWorker.join();
+    EXPECT_EQ(first, PlainOutcome::kBody);
+    EXPECT_EQ(second, PlainOutcome::kBody);
+    EXPECT_EQ(most, 1);
+    EXPECT_TRUE(HttpSession::WaitUntilIdle(std::chrono::milliseconds(50)));
 }

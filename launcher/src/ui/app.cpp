@@ -66,6 +66,7 @@ bool MyApp::OnInit() {
 }
 
 int MyApp::OnExit() {
+    WaitForRequestsToEnd();
     curl_global_cleanup();
     wxSocketBase::Shutdown();
     ReleaseHttpSession();
