@@ -1,16 +1,10 @@
 #include "launcher/src/core/install_check.h"
 
 #include "common/app_error.h"
-#include "platform/registry.h"
+#include "common/installed_version.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
-
-namespace {
-
-const char kMachineKey[] = "SOFTWARE\\Hollowpeak\\Stonereach\\";
-
-}  // namespace
 
 bool FindGameExecutable(wxString& path) {
     const wxString candidates[] = {wxFileName("game", "game.exe").GetFullPath(),
@@ -50,11 +44,8 @@ int CheckInstallation(InstallLayout& layout) {
     layout.gamePath = game.GetFullPath();
     wxSetWorkingDirectory(game.GetPath());
 
-    const platform::RegKey machine(platform::RegHive::LocalMachine, kMachineKey);
-    std::string version;
-    if (!machine.Exists() || !machine.QueryText("Version", version)) {
+    if (!ReadInstalledVersion(layout.version)) {
         return sr::kErrVersionMissing;
     }
-    layout.version = wxString::FromUTF8(version.data(), version.size());
     return 0;
 }
