@@ -15,7 +15,8 @@ struct Timings {
     int pipeWaitMs = 5000;       // each wait of the pipe hand-shake
     int checkPeriodMs = 300000;  // period of the game's liveness check
     int closeDelayMs = 1000;     // close after the game's conversation ends
-    int silenceSeconds = 10;     // plain transport's socket time-out
+    int silenceSeconds = 10;     // longest silence of a peer (each socket wait, libcurl's connect)
+    int requestDeadlineSeconds = 30; // longest time one request may take as a whole
     int pollGameMs = 16;
     int pollDownloadMs = 32;
     int pollWaitMs = 200;  // owners pulse their wait dialogs this often
