@@ -51,7 +51,7 @@ CallResult Exchange(const std::string& path, const wxMemoryBuffer* request, Read
 } // namespace
 
 CallResult SignIn(const wxString& caBundlePath, const wxString& name, const wxString& password,
-                  const wxString& machineName, SignInReply& reply) {
+                  const wxString& machineName, SignInReply& reply, const CancelFlag& /*cancel*/) {
     wxMemoryBuffer body;
     if (!http::SecurePost(caBundlePath, kSignInPath,
                           BuildSignInRequest(name, password, machineName), body)) {
@@ -60,7 +60,8 @@ CallResult SignIn(const wxString& caBundlePath, const wxString& name, const wxSt
     return ReadBody<SignInReply>(body, ReadSignInReply, reply);
 }
 
-CallResult CheckNextPatch(const wxString& executableMd5, NextPatchReply& reply) {
+CallResult CheckNextPatch(const wxString& executableMd5, NextPatchReply& reply,
+                          const CancelFlag& /*cancel*/) {
     std::string path;
     if (!NextPatchPath(executableMd5, path)) {
         return Unbuildable("CheckNextPatch");
@@ -69,7 +70,7 @@ CallResult CheckNextPatch(const wxString& executableMd5, NextPatchReply& reply) 
 }
 
 CallResult ListSaveData(const wxString& product, const wxString& sessionKey, const wxString& userId,
-                        SaveDataListReply& reply) {
+                        SaveDataListReply& reply, const CancelFlag& /*cancel*/) {
     std::string path;
     if (!SaveDataListPath(product, sessionKey, userId, path)) {
         return Unbuildable("ListSaveData");
@@ -78,7 +79,8 @@ CallResult ListSaveData(const wxString& product, const wxString& sessionKey, con
 }
 
 CallResult DownloadSaveData(const wxString& product, const wxString& sessionKey,
-                            const wxString& userId, SaveDownloadReply& reply) {
+                            const wxString& userId, SaveDownloadReply& reply,
+                            const CancelFlag& /*cancel*/) {
     std::string path;
     if (!SaveDownloadPath(product, sessionKey, userId, path)) {
         return Unbuildable("DownloadSaveData");
@@ -87,7 +89,8 @@ CallResult DownloadSaveData(const wxString& product, const wxString& sessionKey,
 }
 
 CallResult UploadSaveData(const wxString& product, const wxString& sessionKey,
-                          const wxMemoryBuffer& package, SaveUploadReply& reply) {
+                          const wxMemoryBuffer& package, SaveUploadReply& reply,
+                          const CancelFlag& /*cancel*/) {
     std::string path;
     wxMemoryBuffer request;
     if (!SaveUploadPath(product, path) || !BuildSaveUploadRequest(sessionKey, package, request)) {

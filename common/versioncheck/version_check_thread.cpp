@@ -1,36 +1,59 @@
 #include "common/versioncheck/version_check_thread.h"
 
+#include "common/app_error.h"
 #include "common/crypt/crypt.h"
-#include "common/worker/worker_stopwatch.h"
 
 #include <utility>
 #include <wx/log.h>
 
 using sr::endpoints::CallResult;
 
+VersionCheckNotice DecodeVersionCheckNotice(const wxThreadEvent& event) {
+    const sr::WorkerNotice notice = sr::ReadWorkerNotice(event);
+    VersionCheckNotice decoded;
+    decoded.returnCode = notice.extra;
+    decoded.result = notice.text;
+    decoded.appError = notice.appError;
+    switch (notice.what) {
+    case 1:
+        decoded.state = VersionCheckState::kStarted;
+        break;
+    case 2:
+        decoded.state = VersionCheckState::kNoExecutable;
+        break;
+    case 4:
+        decoded.state = VersionCheckState::kAnswered;
+        break;
+    default: // 3, and anything the worker never sends: the check failed
+        decoded.state = VersionCheckState::kFailed;
+        break;
+    }
+    return decoded;
+}
+
 VersionCheckThread::VersionCheckThread(std::shared_ptr<sr::OwnerLink> owner,
-                                       const wxString& executablePath, CheckCall checkNextPatch)
-    : wxThread(wxTHREAD_DETACHED), m_owner(std::move(owner)), m_executablePath(executablePath),
+                                       const wxString& executablePath, CheckCall checkNextPatch,
+                                       int minimumMs)
+    : Worker(std::move(owner), minimumMs), m_executablePath(executablePath),
       m_checkNextPatch(std::move(checkNextPatch)) {}
 
 wxThread::ExitCode VersionCheckThread::Entry() {
-    const sr::WorkerStopwatch stopwatch;
-    Notify(kVersionCheckStarted);
+    NotifyStarted();
 
     // Without the executable there is nothing to ask about, and the owner
     // tells the user at once: no request and no minimum duration.
     wxString digest;
     if (!CalcFileMD5(m_executablePath, digest)) {
-        Notify(kVersionCheckNoExecutable);
+        NotifyNoExecutable();
         return 0;
     }
 
     const bool success = StartVersionCheck(digest);
-    stopwatch.WaitOutMinimum();
+    WaitOutMinimum();
     if (success) {
-        Notify(kVersionCheckAnswered, m_returnCode, m_result);
+        NotifyAnswered(m_returnCode, m_result);
     } else {
-        Notify(kVersionCheckFailed);
+        NotifyFailed(sr::GetAppErrorCode());
     }
     return 0;
 }
@@ -38,7 +61,7 @@ wxThread::ExitCode VersionCheckThread::Entry() {
 bool VersionCheckThread::StartVersionCheck(const wxString& executableMd5) {
     sr::endpoints::NextPatchReply reply;
     reply.returnCode = m_returnCode;
-    const CallResult result = m_checkNextPatch(executableMd5, reply);
+    const CallResult result = m_checkNextPatch(executableMd5, reply, Cancellation());
     switch (result) {
     case CallResult::kHostNotResolved:
     case CallResult::kRequestFailed:
@@ -54,8 +77,18 @@ bool VersionCheckThread::StartVersionCheck(const wxString& executableMd5) {
     return success;
 }
 
-void VersionCheckThread::Notify(VersionCheckNotice what, long extra, const wxString& text) {
-    if (m_owner) {
-        m_owner->Notify(kVersionCheckEventId, what, extra, text);
-    }
+void VersionCheckThread::NotifyStarted() const {
+    Notify(sr::events::kVersionCheck, {1, 0, wxString(), 0});
+}
+
+void VersionCheckThread::NotifyNoExecutable() const {
+    Notify(sr::events::kVersionCheck, {2, 0, wxString(), 0});
+}
+
+void VersionCheckThread::NotifyFailed(int appError) const {
+    Notify(sr::events::kVersionCheck, {3, 0, wxString(), appError});
+}
+
+void VersionCheckThread::NotifyAnswered(long returnCode, const wxString& result) const {
+    Notify(sr::events::kVersionCheck, {4, returnCode, result, 0});
 }

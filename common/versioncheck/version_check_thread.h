@@ -6,46 +6,58 @@
 #pragma once
 
 #include "common/endpoints/service_calls.h"
-#include "common/worker/owner_link.h"
+#include "common/worker/event_ids.h"
+#include "common/worker/worker.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <wx/string.h>
-#include <wx/thread.h>
 
-// Identifier of the version check's wxEVT_THREAD notifications.
-constexpr int kVersionCheckEventId = 6000;
-
-// What a notification's GetInt() says. The notifications of one check are
+// Where a version check stands, as its owner sees it. The values 1-4 are the
+// integers of the worker's notifications (event sr::events::kVersionCheck):
 // Started, then exactly one of the other three.
-enum VersionCheckNotice : int {
-    kVersionCheckStarted = 1,
-    // No file at the executable path: nothing was sent and the application
-    // error state is untouched.
-    kVersionCheckNoExecutable = 2,
+enum class VersionCheckState : int {
+    kNotStarted = 0,
+    kStarted = 1,
+    // No file at the executable path: nothing was sent and no error recorded.
+    kNoExecutable = 2,
     // Host not resolved, request failed, reply unusable or a key missing: the
-    // application error state holds 86, 87, 88 or 89.
-    kVersionCheckFailed = 3,
-    // GetExtraLong(): the reply's return_code (0 current, 1 a newer version,
-    // 3 an executable that the service doesn't know). GetString(): md5 ","
-    // version "," url of the reply.
-    kVersionCheckAnswered = 4,
+    // notice carries 86, 87, 88 or 89.
+    kFailed = 3,
+    // The service answered: the return code (0 current, 1 a newer version, 3
+    // an executable that the service doesn't know) and md5 "," version ","
+    // url of the reply.
+    kAnswered = 4,
+    // The owner's own: the user stopped waiting. No notification says this.
+    kCancelled = 5,
 };
 
-class VersionCheckThread : public wxThread {
+// One notification of the version check, decoded on the owner's side.
+struct VersionCheckNotice {
+    VersionCheckState state = VersionCheckState::kNotStarted;
+    long returnCode = 0;
+    wxString result;  // kAnswered: md5 "," version "," url
+    int appError = 0; // kFailed: the code of the failure
+};
+VersionCheckNotice DecodeVersionCheckNotice(const wxThreadEvent& event);
+
+class VersionCheckThread : public sr::Worker {
 public:
     // Performs the exchange for the executable's digest and fills the reply;
-    // records a failure in the application error state. The default is the
-    // service call; tests put a fake in its place.
-    using CheckCall = std::function<sr::endpoints::CallResult(
-        const wxString& executableMd5, sr::endpoints::NextPatchReply& reply)>;
+    // records a failure in the application error state; gives up when
+    // `cancel` is set. The default is the service call; tests put a fake in
+    // its place.
+    using CheckCall = std::function<sr::endpoints::CallResult(const wxString& executableMd5,
+                                                              sr::endpoints::NextPatchReply& reply,
+                                                              const sr::CancelFlag& cancel)>;
 
-    // Create with new and start with Run(); the object deletes itself when the
-    // check ends. If Run() fails the thread never started and the caller
-    // deletes the object. The owner gets every notification through `owner`.
+    // Create with new and start with sr::Worker::Start(). The owner gets every
+    // notification through `owner`; `minimumMs` defaults to the settings'
+    // workerMinimumMs as it is now.
     VersionCheckThread(std::shared_ptr<sr::OwnerLink> owner, const wxString& executablePath,
-                       CheckCall checkNextPatch = sr::endpoints::CheckNextPatch);
+                       CheckCall checkNextPatch = sr::endpoints::CheckNextPatch,
+                       int minimumMs = -1);
 
 protected:
     ExitCode Entry() override;
@@ -55,9 +67,11 @@ private:
     // result text. True only when the reply held all four keys.
     bool StartVersionCheck(const wxString& executableMd5);
 
-    void Notify(VersionCheckNotice what, long extra = 0, const wxString& text = wxString());
+    void NotifyStarted() const;
+    void NotifyNoExecutable() const;
+    void NotifyFailed(int appError) const;
+    void NotifyAnswered(long returnCode, const wxString& result) const;
 
-    std::shared_ptr<sr::OwnerLink> m_owner;
     std::int32_t m_returnCode = -1;
     wxString m_result;
     wxString m_executablePath;

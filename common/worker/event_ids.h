@@ -6,15 +6,15 @@
 
 namespace sr::events {
 
-constexpr int kVersionCheck = 6000;    // version check worker
-constexpr int kSignIn = 6001;          // sign-in worker
+constexpr int kVersionCheck = 6000;     // version check worker
+constexpr int kSignIn = 6001;           // sign-in worker
 constexpr int kDownloadProgress = 6003; // patch download: bytes so far
-constexpr int kDownloadEnd = 6004;     // patch download: outcome
-constexpr int kSaveUpload = 6005;      // cloud save data: upload
-constexpr int kSaveDownload = 6006;    // cloud save data: download
-constexpr int kSaveList = 6007;        // cloud save data: list
-constexpr int kHandshake = 6009;       // the game's service name hand-shake
-constexpr int kIpcCheckTimer = 6010;   // timer: the game's liveness check
-constexpr int kCloseTimer = 6011;      // timer: delayed close after the game's conversation
+constexpr int kDownloadEnd = 6004;      // patch download: outcome
+constexpr int kSaveUpload = 6005;       // cloud save data: upload
+constexpr int kSaveDownload = 6006;     // cloud save data: download
+constexpr int kSaveList = 6007;         // cloud save data: list
+constexpr int kHandshake = 6009;        // the game's service name hand-shake
+constexpr int kIpcCheckTimer = 6010;    // timer: the game's liveness check
+constexpr int kCloseTimer = 6011;       // timer: delayed close after the game's conversation
 
 } // namespace sr::events

@@ -2,12 +2,23 @@
 
 namespace sr {
 
+WorkerNotice ReadWorkerNotice(const wxThreadEvent& event) {
+    WorkerNotice notice;
+    notice.what = event.GetInt();
+    notice.extra = event.GetExtraLong();
+    notice.text = event.GetString();
+    // Every notification that OwnerLink queues carries the code.
+    notice.appError = event.GetPayload<int>();
+    return notice;
+}
+
 void OwnerLink::Detach() {
+    m_cancel.Cancel();
     std::lock_guard<std::mutex> guard(m_lock);
     m_owner = nullptr;
 }
 
-bool OwnerLink::Notify(int id, int what, long extra, const wxString& text) {
+bool OwnerLink::Notify(int id, const WorkerNotice& notice) {
     // Queueing under the lock is what makes Detach() final: the owner can't be
     // destroyed between the check and the queueing. wxQueueEvent takes only the
     // owner's own queue lock, never ours, so this can't deadlock.
@@ -16,9 +27,11 @@ bool OwnerLink::Notify(int id, int what, long extra, const wxString& text) {
         return false;
     }
     auto* event = new wxThreadEvent(wxEVT_THREAD, id);
-    event->SetInt(what);
-    event->SetExtraLong(extra);
-    event->SetString(text);
+    event->SetInt(notice.what);
+    event->SetExtraLong(notice.extra);
+    // Deep copies: the event crosses to the GUI thread.
+    event->SetString(notice.text.Clone());
+    event->SetPayload<int>(notice.appError);
     wxQueueEvent(m_owner, event);
     return true;
 }

@@ -1,16 +1,21 @@
-// The only way a worker thread reaches the window that started it.
+// The only way a worker thread reaches the owner that started it, and the way
+// the owner stops it.
 //
-// A worker can't tell by itself whether its owner still exists, and a window
-// may close while a request is still under way (the user gives up waiting, the
-// program shuts down). So the owner creates a link to itself, hands the link to
-// the worker, and calls Detach() before it is destroyed; from then on the
-// worker's notifications are dropped quietly and the worker finishes on its
-// own. The worker holds the link, never the window, and queues only through it.
+// A worker can't tell by itself whether its owner still exists, and an owner
+// may go while a request is still under way (the user gives up waiting, the
+// window closes, the program shuts down). So the owner creates a link to
+// itself, hands the link to the worker, and calls Detach() when it no longer
+// wants the answer, at the latest before it is destroyed: from then on the
+// worker's notifications are dropped quietly, and the link's cancel flag tells
+// the worker (and the request it is making) to give up at the next chunk. The
+// worker holds the link, never the owner, and queues only through it.
 //
 // Contract for owners: call Detach() on the GUI thread, at the latest in the
 // owner's destructor. An owner that never detaches must outlive every worker
 // that holds its link.
 #pragma once
+
+#include "common/worker/cancel_flag.h"
 
 #include <memory>
 #include <mutex>
@@ -18,6 +23,21 @@
 #include <wx/string.h>
 
 namespace sr {
+
+// One notification as it travels in a wxEVT_THREAD event: the integer, the
+// extra long and the string of the event, plus the application error code
+// that the worker had recorded when it sent the notification (0 for none), so
+// that a message shows the code of this worker's failure, not whatever the
+// process-wide state says by the time the owner gets to it.
+struct WorkerNotice {
+    int what = 0;
+    long extra = 0;
+    wxString text;
+    int appError = 0;
+};
+
+// The owner's side: the notice that an event carries.
+WorkerNotice ReadWorkerNotice(const wxThreadEvent& event);
 
 class OwnerLink {
 public:
@@ -29,18 +49,25 @@ public:
     OwnerLink(const OwnerLink&) = delete;
     OwnerLink& operator=(const OwnerLink&) = delete;
 
-    // No notification reaches the owner after this returns. Waits only while a
-    // worker is in the middle of queueing one event.
+    // No notification reaches the owner after this returns, and the worker is
+    // asked to stop. Waits only while a worker is in the middle of queueing
+    // one event.
     void Detach();
 
-    // Worker side: queues a wxEVT_THREAD event with the identifier `id`, the
-    // integer `what`, the extra long `extra` and the string `text` to the
-    // owner. False (and nothing queued) once the owner has detached.
-    bool Notify(int id, int what, long extra = 0, const wxString& text = wxString());
+    // Asks the worker to stop without cutting the link (program exit: what it
+    // still sends is harmless).
+    void Cancel() { m_cancel.Cancel(); }
+    const CancelFlag& Cancellation() const { return m_cancel; }
+
+    // Worker side: queues a wxEVT_THREAD event with the identifier `id` that
+    // carries `notice` to the owner. False (and nothing queued) once the owner
+    // has detached.
+    bool Notify(int id, const WorkerNotice& notice);
 
 private:
     std::mutex m_lock;
     wxEvtHandler* m_owner; // null once detached
+    CancelFlag m_cancel;
 };
 
 } // namespace sr

@@ -87,13 +87,14 @@ TEST_F(VersionCheckThreadTest, NotifiesInOrderForEachOutcome) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         sr_test::WorkerLogLines log;
-        ThreadEventRecorder owner(kVersionCheckEventId);
+        ThreadEventRecorder owner(sr::events::kVersionCheck);
         std::string digest;
-        RunCheck(owner, executable, [&](const wxString& md5, NextPatchReply& reply) {
-            digest = md5.utf8_string();
-            reply = row.reply;
-            return row.result;
-        });
+        RunCheck(owner, executable,
+                 [&](const wxString& md5, NextPatchReply& reply, const sr::CancelFlag&) {
+                     digest = md5.utf8_string();
+                     reply = row.reply;
+                     return row.result;
+                 });
         EXPECT_EQ(owner.Summary(), row.expected);
         EXPECT_EQ(digest, kGameMd5);
         EXPECT_EQ(SuccessLines(log), row.logged);
@@ -102,11 +103,12 @@ TEST_F(VersionCheckThreadTest, NotifiesInOrderForEachOutcome) {
 
 TEST_F(VersionCheckThreadTest, ReportsNoEarlierThanTheMinimumEvenWhenTheReplyIsImmediate) {
     sr::Settings::Mutable().timings.workerMinimumMs = 3000;
-    ThreadEventRecorder owner(kVersionCheckEventId);
-    RunCheck(owner, MakeExecutable(), [](const wxString&, NextPatchReply& reply) {
-        reply = {0, "", "", ""};
-        return CallResult::kDone;
-    });
+    ThreadEventRecorder owner(sr::events::kVersionCheck);
+    RunCheck(owner, MakeExecutable(),
+             [](const wxString&, NextPatchReply& reply, const sr::CancelFlag&) {
+                 reply = {0, "", "", ""};
+                 return CallResult::kDone;
+             });
     ASSERT_EQ(owner.Summary(), R"([1 0 ""] [4 0 ",,"])");
     EXPECT_GE(owner.Notices()[1].after, 3000ms);
 }
@@ -115,10 +117,10 @@ TEST_F(VersionCheckThreadTest, MissingExecutableSendsNothingAndDoesNotWaitTheMin
     // A minimum far beyond the wait of RunCheck: the worker must not sit it out.
     sr::Settings::Mutable().timings.workerMinimumMs = 600000;
     sr::SetAppError(sr::kErrVersionMissing, wxString());
-    ThreadEventRecorder owner(kVersionCheckEventId);
+    ThreadEventRecorder owner(sr::events::kVersionCheck);
     int requests = 0;
     RunCheck(owner, sr_test::TestDir() + "/install/game/game.exe",
-             [&](const wxString&, NextPatchReply&) {
+             [&](const wxString&, NextPatchReply&, const sr::CancelFlag&) {
                  ++requests;
                  return CallResult::kDone;
              });
@@ -128,15 +130,16 @@ TEST_F(VersionCheckThreadTest, MissingExecutableSendsNothingAndDoesNotWaitTheMin
 }
 
 TEST_F(VersionCheckThreadTest, OwnerThatDetachedGetsNothingMoreAndTheWorkerStillEnds) {
-    ThreadEventRecorder owner(kVersionCheckEventId);
+    ThreadEventRecorder owner(sr::events::kVersionCheck);
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    auto* worker = new VersionCheckThread(owner.Link(), MakeExecutable(),
-                                          [released](const wxString&, NextPatchReply& reply) {
-                                              released.wait();
-                                              reply = {1, "d", "v", "u"};
-                                              return CallResult::kDone;
-                                          });
+    auto* worker = new VersionCheckThread(
+        owner.Link(), MakeExecutable(),
+        [released](const wxString&, NextPatchReply& reply, const sr::CancelFlag&) {
+            released.wait();
+            reply = {1, "d", "v", "u"};
+            return CallResult::kDone;
+        });
     ASSERT_EQ(worker->Run(), wxTHREAD_NO_ERROR);
 
     // The owner closes while the request is under way.
@@ -200,13 +203,15 @@ TEST_F(VersionCheckOverHttp, AsksForTheNextPatchOfTheExecutablesDigest) {
         std::unique_ptr<sr_test::LocalServer> serving(new sr_test::LocalServer(server));
         sr::Settings::Mutable().httpPort = serving->Port();
         sr::SetAppError(sr::kErrNone, wxString());
-        ThreadEventRecorder owner(kVersionCheckEventId);
+        ThreadEventRecorder owner(sr::events::kVersionCheck);
 
         RunCheck(owner, executable);
         serving.reset(); // joins the server's thread, so `targets` is complete
 
         EXPECT_EQ(owner.Summary(), row.expected);
         EXPECT_EQ(sr::GetAppErrorCode(), row.code);
+        ASSERT_FALSE(owner.Notices().empty());
+        EXPECT_EQ(owner.Notices().back().appError, row.code) << "the final notice carries the code";
         EXPECT_EQ(targets, std::vector<std::string>{"GET /products/27/patches/next.mpac?md5=" +
                                                     std::string(kGameMd5)});
     }

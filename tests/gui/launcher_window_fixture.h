@@ -10,10 +10,11 @@
 #include "common/endpoints/service_calls.h"
 #include "common/registry_store.h"
 #include "common/settings.h"
-#include "launcher/src/ui/browser_launch.h"
+#include "launcher/src/core/game_status_pool.h"
+#include "launcher/src/core/launcher_services.h"
 #include "launcher/src/ui/dialog_login_ex.h"
 #include "launcher/src/ui/main_frame.h"
-#include "launcher/src/ui/worker_calls.h"
+#include "tests/support/closed_port.h"
 #include "tests/support/gui_helpers.h"
 #include "tests/support/install_fixture.h"
 #include "tests/support/test_env.h"
@@ -33,7 +34,6 @@
 #include <wx/checkbox.h>
 #include <wx/log.h>
 #include <wx/progdlg.h>
-#include <wx/socket.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
@@ -65,7 +65,7 @@ public:
     bool ExitAndSignInEnabled() const {
         return m_buttonExit->IsEnabled() && m_buttonSignIn->IsEnabled();
     }
-    std::string SessionKey() const { return m_sessionKey.utf8_string(); }
+    std::string SessionKey() const { return m_signInFlow->SessionKey().utf8_string(); }
 };
 
 // What the fake service knows and what it was asked. The calls run on the
@@ -107,12 +107,12 @@ public:
         return m_state->signIns;
     }
 
-    // Puts the fakes in place of the service calls (until Uninstall).
-    void Install() const {
+    // Puts the fakes in place of the service calls of `services`.
+    void InstallInto(LauncherServices& services) const {
         const std::shared_ptr<State> state = m_state;
-        SetSignInCallForTesting([state](const wxString&, const wxString& name,
-                                        const wxString& password, const wxString& machine,
-                                        sr::endpoints::SignInReply& reply) {
+        services.signIn = [state](const wxString&, const wxString& name, const wxString& password,
+                                  const wxString& machine, sr::endpoints::SignInReply& reply,
+                                  const sr::CancelFlag&) {
             std::lock_guard<std::mutex> guard(state->lock);
             state->signIns.push_back(
                 {name.utf8_string(), password.utf8_string(), machine.utf8_string()});
@@ -131,25 +131,21 @@ public:
                 reply.sessionKey = wxString::FromUTF8(found->second.sessionKey);
             }
             return sr::endpoints::CallResult::kDone;
-        });
-        SetVersionCheckCallForTesting(
-            [state](const wxString&, sr::endpoints::NextPatchReply& reply) {
-                std::lock_guard<std::mutex> guard(state->lock);
-                ++state->versionRequests;
-                if (state->versionFailure) {
-                    sr::SetAppError(state->versionFailure->second, wxString());
-                    return state->versionFailure->first;
-                }
-                reply.returnCode = state->versionCode;
-                reply.md5 = "0123456789abcdef0123456789abcdef";
-                reply.version = "1.2.4";
-                reply.url = "http://127.0.0.1/patches/p.exe";
-                return sr::endpoints::CallResult::kDone;
-            });
-    }
-    static void Uninstall() {
-        SetSignInCallForTesting({});
-        SetVersionCheckCallForTesting({});
+        };
+        services.checkVersion = [state](const wxString&, sr::endpoints::NextPatchReply& reply,
+                                        const sr::CancelFlag&) {
+            std::lock_guard<std::mutex> guard(state->lock);
+            ++state->versionRequests;
+            if (state->versionFailure) {
+                sr::SetAppError(state->versionFailure->second, wxString());
+                return state->versionFailure->first;
+            }
+            reply.returnCode = state->versionCode;
+            reply.md5 = "0123456789abcdef0123456789abcdef";
+            reply.version = "1.2.4";
+            reply.url = "http://127.0.0.1/patches/p.exe";
+            return sr::endpoints::CallResult::kDone;
+        };
     }
 
 private:
@@ -337,18 +333,21 @@ class LauncherWindowTest : public testing::Test {
 protected:
     void SetUp() override {
         sr::Settings& settings = sr::Settings::Mutable();
-        // Nothing listens on port 9 of this machine (discard is never served),
-        // so the notice page and any real request fail at once.
+        // Nothing listens there, so the notice page and any real request fail
+        // at once.
         settings.serviceHost = "127.0.0.1";
-        settings.httpPort = 9;
-        settings.httpsPort = 9;
+        settings.httpPort = m_closedPort.Port();
+        settings.httpsPort = m_closedPort.Port();
         settings.timings.workerMinimumMs = 20;
         settings.timings.pollWaitMs = 5;
-        SetBrowserLauncherForTesting([](const wxString&) { return true; });
         sr::SetAppError(0, wxString());
-        // As the application does before any request.
-        wxSocketBase::Initialize();
-        m_service.Install();
+        m_services.timings = settings.timings;
+        m_services.openBrowser = [this](const wxString& address) {
+            m_browser.push_back(address.utf8_string());
+            return true;
+        };
+        m_services.pool = &m_pool;
+        m_service.InstallInto(m_services);
         m_root = TestDir() + "/install";
         LayOutInstallation(m_root);
         // Back to where the test started at its end, whatever the windows did.
@@ -358,9 +357,6 @@ protected:
         if (m_frame) {
             Destroy();
         }
-        wxSocketBase::Shutdown();
-        FakeService::Uninstall();
-        SetBrowserLauncherForTesting({});
         m_cwd.reset();
     }
 
@@ -371,7 +367,7 @@ protected:
         std::filesystem::current_path(m_root);
         {
             DismissingModalHook hook(__FILE__, __LINE__, "Build");
-            m_frame = new LauncherWindow(nullptr, ownPath, skipUpdate);
+            m_frame = new LauncherWindow(nullptr, ownPath, skipUpdate, m_services);
             hook.CheckUnmetExpectations();
         }
         EXPECT_TRUE(m_frame->InstallationOk());
@@ -404,7 +400,12 @@ protected:
         WriteRegValue("LastSignInUser", wxString::FromUTF8(userName));
     }
 
+    ClosedPort m_closedPort;
     FakeService m_service;
+    // What the windows get; a test changes it before Build().
+    LauncherServices m_services;
+    GameStatusPool m_pool;
+    std::vector<std::string> m_browser; // addresses handed to the browser
     std::string m_root;
     wxWeakRef<LauncherWindow> m_frame; // null once the toolkit destroyed it
     std::unique_ptr<ScopedWorkingDirectory> m_cwd;

@@ -6,8 +6,9 @@
 // environment (tests/support/webview_env.sh says what and why).
 #include "common/app_error.h"
 #include "common/settings.h"
-#include "launcher/src/ui/browser_launch.h"
+#include "launcher/src/core/game_status_pool.h"
 #include "launcher/src/ui/main_frame.h"
+#include "tests/support/closed_port.h"
 #include "tests/support/gui_helpers.h"
 #include "tests/support/install_fixture.h"
 #include "tests/support/test_env.h"
@@ -33,28 +34,16 @@ namespace {
 // event (startup_sequence_test.cpp) counts as done.
 class MainFrameProbe : public MainFrame {
 public:
-    MainFrameProbe(wxWindow* parent, const wxString& ownPath, bool skipUpdate)
-        : MainFrame(parent, ownPath, skipUpdate) {
-        m_started = true;
+    MainFrameProbe(wxWindow* parent, const wxString& ownPath, bool skipUpdate,
+                   const LauncherServices& services)
+        : MainFrame(parent, ownPath, skipUpdate, services) {
+        m_startup.reset();
     }
     wxWebView* WebView() const { return m_webView; }
     wxButton* ExitButton() const { return m_buttonExit; }
     wxStaticBitmap* Logo() const { return m_bitmapLogo; }
     wxStaticBitmap* SideImage() const { return m_bitmapSide; }
 };
-
-// A local port where nothing listens, so the notice URL fails at once.
-int ClosedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
 
 // Destroys a window the way the toolkit does after a close, and reports
 // whether it is gone.
@@ -84,14 +73,14 @@ class MainFrameTest : public testing::Test {
 protected:
     void SetUp() override {
         sr::Settings::Mutable().serviceHost = "127.0.0.1";
-        sr::Settings::Mutable().httpPort = ClosedPort();
-        SetBrowserLauncherForTesting([this](const wxString& address) {
+        sr::Settings::Mutable().httpPort = m_closedPort.Port();
+        m_services.openBrowser = [this](const wxString& address) {
             m_browser.push_back(address.utf8_string());
             return true;
-        });
+        };
+        m_services.pool = &m_pool;
         sr::SetAppError(0, wxString());
     }
-    void TearDown() override { SetBrowserLauncherForTesting({}); }
 
     // Lays out a complete installation in `root` and builds the window there,
     // expecting no message box.
@@ -99,12 +88,15 @@ protected:
         sr_test::LayOutInstallation(root);
         sr_test::ScopedWorkingDirectory cwd(root);
         sr_test::DismissingModalHook hook(__FILE__, __LINE__, "BuildWindow");
-        auto* frame = new MainFrameProbe(nullptr, "/opt/stonereach/launcher", false);
+        auto* frame = new MainFrameProbe(nullptr, "/opt/stonereach/launcher", false, m_services);
         hook.CheckUnmetExpectations();
         frame->Show();
         return frame;
     }
 
+    sr_test::ClosedPort m_closedPort;
+    LauncherServices m_services;
+    GameStatusPool m_pool;
     std::vector<std::string> m_browser;
 };
 
@@ -140,7 +132,7 @@ TEST_F(MainFrameTest, InstallationCheckShowsTheReinstallMessageAndCloses) {
         MainFrameProbe* frame = nullptr;
         if (c.errorLine) {
             wxTEST_DIALOG(
-                frame = new MainFrameProbe(nullptr, "/opt/stonereach/launcher", false),
+                frame = new MainFrameProbe(nullptr, "/opt/stonereach/launcher", false, m_services),
                 sr_test::ExpectMessageBox(
                     wxString::FromUTF8("正常にゲームがインストールされていません"),
                     wxString::FromUTF8("申し訳ありませんが再インストールしてください。\n") +
@@ -154,7 +146,7 @@ TEST_F(MainFrameTest, InstallationCheckShowsTheReinstallMessageAndCloses) {
         }
         {
             sr_test::DismissingModalHook hook(__FILE__, __LINE__, c.name);
-            frame = new MainFrameProbe(nullptr, "/opt/stonereach/launcher", false);
+            frame = new MainFrameProbe(nullptr, "/opt/stonereach/launcher", false, m_services);
             hook.CheckUnmetExpectations();
         }
         EXPECT_TRUE(frame->InstallationOk());

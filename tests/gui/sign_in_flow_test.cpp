@@ -153,33 +153,28 @@ private:
     bool m_done = false;
 };
 
-// A sign-in that answers "signed in" only when the test lets it, and tells
-// when the last worker that could still answer has gone.
+// A sign-in that answers "signed in" only when the test lets it.
 struct HeldSignIn {
     std::mutex lock;
     std::condition_variable released;
     bool release = false;
-    std::atomic<bool>* gone = nullptr;
-    ~HeldSignIn() { *gone = true; }
 };
 
 TEST_F(SignInTest, AbortedWaitReopensTheDialogAndItsLateAnswerIsDropped) {
     Remember("aoi@example.com", "pw", "Aoi");
     WriteRegValue("LastSignIn", "1700000000");
-    std::atomic<bool> workerGone{false};
     auto held = std::make_shared<HeldSignIn>();
-    held->gone = &workerGone;
-    const std::weak_ptr<HeldSignIn> control = held;
-    SetSignInCallForTesting([held](const wxString&, const wxString&, const wxString&,
-                                   const wxString&, sr::endpoints::SignInReply& reply) {
+    m_services.signIn = [held](const wxString&, const wxString&, const wxString&, const wxString&,
+                               sr::endpoints::SignInReply& reply, const sr::CancelFlag&) {
+        // Deaf to the cancellation on purpose: a late answer must be dropped
+        // even when the request can't be stopped.
         std::unique_lock<std::mutex> guard(held->lock);
         held->released.wait(guard, [&] { return held->release; });
         reply.returnCode = 0;
         reply.userName = "Aoi";
         reply.sessionKey = "late-key";
         return sr::endpoints::CallResult::kDone;
-    });
-    held.reset(); // from here on only the workers and the installed call hold it
+    };
 
     sr_test::LauncherWindow& frame = BuildSkippingUpdate();
     {
@@ -192,15 +187,12 @@ TEST_F(SignInTest, AbortedWaitReopensTheDialogAndItsLateAnswerIsDropped) {
     EXPECT_EQ(ReadValue("LastSignIn"), "<absent>") << "an aborted attempt still ends it";
 
     // Now the abandoned worker answers, and ends.
-    SetSignInCallForTesting({});
     {
-        const auto gate = control.lock();
-        ASSERT_TRUE(gate);
-        std::lock_guard<std::mutex> guard(gate->lock);
-        gate->release = true;
-        gate->released.notify_all();
+        std::lock_guard<std::mutex> guard(held->lock);
+        held->release = true;
+        held->released.notify_all();
     }
-    ASSERT_TRUE(sr_test::RunEventsUntil([&] { return workerGone.load(); }));
+    ASSERT_TRUE(sr::Worker::WaitForAll(std::chrono::seconds(10)));
     wxTheApp->ProcessPendingEvents();
     EXPECT_EQ(frame.SessionKey(), "") << "an abandoned sign-in gave the offline window a session";
     EXPECT_EQ(frame.TitleText(), kOfflineTitle);
@@ -237,7 +229,7 @@ TEST_F(SignInTest, DialogOpensWithWhatIsRemembered) {
 
 TEST_F(SignInTest, ServiceDownShowsTheCodeKeepsLastSignInAndStaysOffline) {
     // The real sign-in, against a port where nothing listens.
-    SetSignInCallForTesting({});
+    m_services.signIn = sr::endpoints::SignIn;
     WriteRegValue("LastSignIn", "1700000000");
     sr_test::WorkerLogLines log;
     sr_test::LauncherWindow& frame = BuildSkippingUpdate();

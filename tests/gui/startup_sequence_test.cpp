@@ -80,7 +80,7 @@ TEST_F(StartupTest, VersionCheckOutcomes) {
 
 TEST_F(StartupTest, UnreachableServiceLeavesTheLauncherOfflineWithoutSigningIn) {
     // The real check, against a port where nothing listens.
-    SetVersionCheckCallForTesting({});
+    m_services.checkVersion = sr::endpoints::CheckNextPatch;
     struct Case {
         const char* name;
         const char* lastUser; // "LastSignInUser"; null: none
@@ -245,7 +245,7 @@ TEST_F(StartupTest, ResultsPoolIsSavedWhenTheWindowGoesAndKeepsTheSavedResults) 
         }
         script.Run(c.name, [&] { frame.SendIdle(); });
         // A result the game reports while the launcher runs.
-        GameStatusPool::GetInstance().addItem("DungeonResult", PackedRaw(during));
+        m_pool.addItem("DungeonResult", PackedRaw(during));
         Destroy();
 
         EXPECT_TRUE(PoolFileHolds("Achivement", earlier)) << "the earlier results were lost";

@@ -5,18 +5,18 @@
 #include "common/http/http_session.h"
 #include "common/msgpack/mp_writer.h"
 #include "common/settings.h"
+#include "common/worker/network_scope.h"
 #include "launcher/src/core/account_check_thread.h"
 #include "tests/support/test_env.h"
 #include "tests/support/thread_event_recorder.h"
 #include "tools/certs/throwaway_ca.h"
 
 #include <algorithm>
-#include <curl/curl.h>
+#include <atomic>
 #include <future>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <mutex>
-#include <wx/socket.h>
 
 using namespace std::chrono_literals;
 using sr::endpoints::CallResult;
@@ -35,7 +35,7 @@ struct SignInArgs {
 AccountCheckThread::SignInCall FakeSignIn(CallResult result, SignInReply filled,
                                           SignInArgs* args = nullptr) {
     return [=](const wxString& ca, const wxString& account, const wxString& password,
-               const wxString& machine, SignInReply& reply) {
+               const wxString& machine, SignInReply& reply, const sr::CancelFlag&) {
         if (args) {
             *args = {ca.utf8_string(), account.utf8_string(), password.utf8_string(),
                      machine.utf8_string()};
@@ -90,7 +90,7 @@ TEST_F(AccountCheckThreadTest, NotifiesInOrderForEachOutcome) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ThreadEventRecorder owner(kAccountCheckEventId);
+        ThreadEventRecorder owner(sr::events::kSignIn);
         SignInArgs args;
         RunSignIn(owner, FakeSignIn(row.result, row.reply, &args));
         EXPECT_EQ(owner.Summary(), row.expected);
@@ -106,7 +106,7 @@ TEST_F(AccountCheckThreadTest, NotifiesInOrderForEachOutcome) {
 
 TEST_F(AccountCheckThreadTest, ReportsNoEarlierThanTheMinimumEvenWhenTheReplyIsImmediate) {
     sr::Settings::Mutable().timings.workerMinimumMs = 3000;
-    ThreadEventRecorder owner(kAccountCheckEventId);
+    ThreadEventRecorder owner(sr::events::kSignIn);
     RunSignIn(owner, FakeSignIn(CallResult::kDone, {0, "key-1", "demo"}));
     ASSERT_EQ(owner.Summary(), R"([1 0 ""] [3 0 "demo"] [4 0 "key-1"])");
     EXPECT_GE(owner.Notices()[1].after, 3000ms);
@@ -114,11 +114,11 @@ TEST_F(AccountCheckThreadTest, ReportsNoEarlierThanTheMinimumEvenWhenTheReplyIsI
 }
 
 TEST_F(AccountCheckThreadTest, OwnerThatDetachedGetsNothingMoreAndTheWorkerStillEnds) {
-    ThreadEventRecorder owner(kAccountCheckEventId);
+    ThreadEventRecorder owner(sr::events::kSignIn);
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     auto blocked = [released](const wxString&, const wxString&, const wxString&, const wxString&,
-                              SignInReply& reply) {
+                              SignInReply& reply, const sr::CancelFlag&) {
         released.wait();
         reply = {0, "key-1", "demo"};
         return CallResult::kDone;
@@ -135,19 +135,34 @@ TEST_F(AccountCheckThreadTest, OwnerThatDetachedGetsNothingMoreAndTheWorkerStill
     EXPECT_LE(owner.Notices().size(), 1u) << owner.Summary();
 }
 
+TEST_F(AccountCheckThreadTest, OwnerThatDetachesStopsTheRequestAndTheMinimumWait) {
+    sr::Settings::Mutable().timings.workerMinimumMs = 60000;
+    ThreadEventRecorder owner(sr::events::kSignIn);
+    std::atomic<bool> sawCancel{false};
+    // A request that would take a minute unless it is cancelled.
+    auto slow = [&sawCancel](const wxString&, const wxString&, const wxString&, const wxString&,
+                             SignInReply&, const sr::CancelFlag& cancel) {
+        sawCancel = !cancel.SleepFor(60s);
+        return CallResult::kRequestFailed;
+    };
+    ASSERT_TRUE(sr::Worker::Start(new AccountCheckThread(
+        owner.Link(), "demo@example.com", "s3cret!", "PC-01", "/inst/doc/cacert.pem", slow)));
+    owner.Link()->Detach();
+    ASSERT_TRUE(owner.WaitForWorkerEnd(20s)) << "the worker did not stop";
+    EXPECT_TRUE(sawCancel) << "the request was not told to stop";
+}
+
 // The whole way to a real HTTPS server that trusts nothing but a CA made for
 // this run: the form field the worker sends, and what it makes of the reply.
 class AccountCheckOverHttps : public AccountCheckThreadTest {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(wxSocketBase::Initialize());
-        ASSERT_EQ(curl_global_init(CURL_GLOBAL_DEFAULT), CURLE_OK);
-    }
+    static void SetUpTestSuite() { s_network = new sr::NetworkScope; }
     static void TearDownTestSuite() {
-        curl_global_cleanup();
-        wxSocketBase::Shutdown();
+        delete s_network;
+        s_network = nullptr;
     }
     void TearDown() override { sr::http::HttpSession::DestroyInstance(); }
+    static inline sr::NetworkScope* s_network = nullptr;
 
     // Runs the server on 127.0.0.1 and an ephemeral port until it goes out of scope.
     struct Serving {
@@ -213,7 +228,7 @@ TEST_F(AccountCheckOverHttps, PostsTheAccountMapAsFieldDataAndHandsOnTheReply) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         sr_test::WorkerLogLines log;
-        ThreadEventRecorder owner(kAccountCheckEventId);
+        ThreadEventRecorder owner(sr::events::kSignIn);
         auto* worker = new AccountCheckThread(owner.Link(), "demo@example.com", "s3cret!",
                                               row.machineName, ca.caCertPath);
         ASSERT_EQ(worker->Run(), wxTHREAD_NO_ERROR);

@@ -33,4 +33,4 @@ void GiveToUnprivileged(const std::string& path);
 // fail the running test; the test mains call it once, after the toolkit starts.
 void InstallTestEnvironment();
 
-}  // namespace sr_test
+} // namespace sr_test

@@ -22,6 +22,7 @@ public:
         int what;
         long extra;
         std::string text;                // UTF-8
+        int appError;                    // the code the notice carries
         std::chrono::milliseconds after; // since the recorder was made
     };
 
@@ -72,7 +73,8 @@ private:
     }
 
     void OnThread(wxThreadEvent& event) {
-        m_notices.push_back({event.GetInt(), event.GetExtraLong(), event.GetString().utf8_string(),
+        const sr::WorkerNotice notice = sr::ReadWorkerNotice(event);
+        m_notices.push_back({notice.what, notice.extra, notice.text.utf8_string(), notice.appError,
                              std::chrono::duration_cast<std::chrono::milliseconds>(
                                  std::chrono::steady_clock::now() - m_start)});
     }

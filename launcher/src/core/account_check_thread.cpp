@@ -1,10 +1,8 @@
 #include "launcher/src/core/account_check_thread.h"
 
-#include "common/worker/worker_stopwatch.h"
+#include "common/app_error.h"
 
 #include <chrono>
-#include <openssl/crypto.h>
-#include <thread>
 #include <utility>
 #include <wx/log.h>
 
@@ -18,34 +16,49 @@ constexpr std::chrono::milliseconds kResultDelay(100);
 
 } // namespace
 
+SignInNotice DecodeSignInNotice(const wxThreadEvent& event) {
+    const sr::WorkerNotice notice = sr::ReadWorkerNotice(event);
+    SignInNotice decoded;
+    decoded.returnCode = notice.extra;
+    decoded.text = notice.text;
+    decoded.appError = notice.appError;
+    switch (notice.what) {
+    case 1:
+        decoded.state = SignInState::kStarted;
+        break;
+    case 3:
+        decoded.state = SignInState::kReplyRead;
+        break;
+    case 4:
+        decoded.state = SignInState::kResult;
+        break;
+    default: // 2, and anything the worker never sends: the sign-in failed
+        decoded.state = SignInState::kFailed;
+        break;
+    }
+    return decoded;
+}
+
 AccountCheckThread::AccountCheckThread(std::shared_ptr<sr::OwnerLink> owner,
                                        const wxString& accountName, const wxString& password,
                                        const wxString& machineName, const wxString& caBundlePath,
-                                       SignInCall signIn)
-    : wxThread(wxTHREAD_DETACHED), m_owner(std::move(owner)), m_caBundlePath(caBundlePath),
-      m_accountName(accountName), m_password(password), m_machineName(machineName),
-      m_signIn(std::move(signIn)) {}
+                                       SignInCall signIn, int minimumMs)
+    : Worker(std::move(owner), minimumMs), m_caBundlePath(caBundlePath), m_accountName(accountName),
+      m_password(password), m_machineName(machineName), m_signIn(std::move(signIn)) {}
 
 wxThread::ExitCode AccountCheckThread::Entry() {
-    const sr::WorkerStopwatch stopwatch;
-    Notify(kAccountCheckStarted);
+    NotifyStarted();
     wxLogStatus("StartAccountCheckHttps");
     const bool success = StartAccountCheckHttps();
-    stopwatch.WaitOutMinimum();
+    WaitOutMinimum();
     if (success) {
-        Notify(kAccountCheckReplyRead, 0, m_userName);
-        std::this_thread::sleep_for(kResultDelay);
-        Notify(kAccountCheckResult, m_returnCode, m_sessionKey);
+        NotifyReplyRead(m_userName);
+        Cancellation().SleepFor(kResultDelay);
+        NotifyResult(m_returnCode, m_sessionKey);
     } else {
-        Notify(kAccountCheckFailed);
+        NotifyFailed(sr::GetAppErrorCode());
     }
     return 0;
-}
-
-void AccountCheckThread::OnExit() {
-    // libcurl used OpenSSL on this thread, which keeps an error queue and other
-    // state per thread; release it before the thread goes.
-    OPENSSL_thread_stop();
 }
 
 bool AccountCheckThread::StartAccountCheckHttps() {
@@ -54,7 +67,7 @@ bool AccountCheckThread::StartAccountCheckHttps() {
     reply.sessionKey = m_sessionKey;
     reply.userName = m_userName;
     const CallResult result =
-        m_signIn(m_caBundlePath, m_accountName, m_password, m_machineName, reply);
+        m_signIn(m_caBundlePath, m_accountName, m_password, m_machineName, reply, Cancellation());
     // The request was the password's only use; the rest of the worker's life
     // (the minimum duration, the notifications) doesn't need it. Overwritten
     // in place before it is emptied, so the text doesn't linger in freed
@@ -67,8 +80,18 @@ bool AccountCheckThread::StartAccountCheckHttps() {
     return result == CallResult::kDone;
 }
 
-void AccountCheckThread::Notify(AccountCheckNotice what, long extra, const wxString& text) {
-    if (m_owner) {
-        m_owner->Notify(kAccountCheckEventId, what, extra, text);
-    }
+void AccountCheckThread::NotifyStarted() const {
+    Notify(sr::events::kSignIn, {1, 0, wxString(), 0});
+}
+
+void AccountCheckThread::NotifyFailed(int appError) const {
+    Notify(sr::events::kSignIn, {2, 0, wxString(), appError});
+}
+
+void AccountCheckThread::NotifyReplyRead(const wxString& userName) const {
+    Notify(sr::events::kSignIn, {3, 0, userName, 0});
+}
+
+void AccountCheckThread::NotifyResult(long returnCode, const wxString& sessionKey) const {
+    Notify(sr::events::kSignIn, {4, returnCode, sessionKey, 0});
 }

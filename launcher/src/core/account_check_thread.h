@@ -6,63 +6,74 @@
 #pragma once
 
 #include "common/endpoints/service_calls.h"
-#include "common/worker/owner_link.h"
+#include "common/worker/event_ids.h"
+#include "common/worker/worker.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <wx/string.h>
-#include <wx/thread.h>
 
-// Identifier of the sign-in worker's wxEVT_THREAD notifications.
-constexpr int kAccountCheckEventId = 6001;
-
-// What a notification's GetInt() says. The notifications of one sign-in are
-// Started, Failed; or Started, ReplyRead, Result (100 ms after ReplyRead).
-enum AccountCheckNotice : int {
-    kAccountCheckStarted = 1,
-    // The request failed or the reply was unusable: the application error
-    // state holds 87, 88 or 89.
-    kAccountCheckFailed = 2,
-    // GetString(): the user name of the reply.
-    kAccountCheckReplyRead = 3,
-    // GetExtraLong(): the reply's return_code, also when it is a refusal (3 or
-    // 4, no such user or a wrong password). GetString(): the session key of the
-    // reply, whatever it held.
-    kAccountCheckResult = 4,
+// Where a sign-in stands, as its owner sees it. The values 1-4 are the
+// integers of the worker's notifications (event sr::events::kSignIn): Started,
+// Failed; or Started, ReplyRead, Result (100 ms after ReplyRead).
+enum class SignInState : int {
+    kNotStarted = 0,
+    kStarted = 1,
+    // The request failed or the reply was unusable: the notice carries 87, 88
+    // or 89.
+    kFailed = 2,
+    // The reply was read: the user name of the reply.
+    kReplyRead = 3,
+    // The reply's return_code, also when it is a refusal (3 or 4, no such user
+    // or a wrong password), and the session key of the reply, whatever it held.
+    kResult = 4,
+    // The owner's own: the user stopped waiting. No notification says this.
+    kCancelled = 5,
 };
 
-class AccountCheckThread : public wxThread {
+// One notification of the sign-in, decoded on the owner's side.
+struct SignInNotice {
+    SignInState state = SignInState::kNotStarted;
+    long returnCode = 0; // kResult
+    wxString text;       // kReplyRead: the user name; kResult: the session key
+    int appError = 0;    // kFailed: the code of the failure
+};
+SignInNotice DecodeSignInNotice(const wxThreadEvent& event);
+
+class AccountCheckThread : public sr::Worker {
 public:
     // Performs the sign-in exchange and fills the reply; records a failure in
-    // the application error state. The default is the service call; tests put
-    // a fake in its place.
+    // the application error state; gives up when `cancel` is set. The default
+    // is the service call; tests put a fake in its place.
     using SignInCall = std::function<sr::endpoints::CallResult(
         const wxString& caBundlePath, const wxString& accountName, const wxString& password,
-        const wxString& machineName, sr::endpoints::SignInReply& reply)>;
+        const wxString& machineName, sr::endpoints::SignInReply& reply,
+        const sr::CancelFlag& cancel)>;
 
-    // Create with new and start with Run(); the object deletes itself when the
-    // sign-in ends. If Run() fails the thread never started and the caller
-    // deletes the object. `machineName` is empty when the computer's name is
-    // unknown; `caBundlePath` names the CA bundle that the service's
-    // certificate must chain to.
+    // Create with new and start with sr::Worker::Start(); the object deletes
+    // itself when the sign-in ends. `machineName` is empty when the computer's
+    // name is unknown; `caBundlePath` names the CA bundle that the service's
+    // certificate must chain to; `minimumMs` defaults to the settings'
+    // workerMinimumMs as it is now.
     AccountCheckThread(std::shared_ptr<sr::OwnerLink> owner, const wxString& accountName,
                        const wxString& password, const wxString& machineName,
-                       const wxString& caBundlePath, SignInCall signIn = sr::endpoints::SignIn);
+                       const wxString& caBundlePath, SignInCall signIn = sr::endpoints::SignIn,
+                       int minimumMs = -1);
 
 protected:
     ExitCode Entry() override;
-    // Runs on the worker's thread as it ends.
-    void OnExit() override;
 
 private:
     // The request; fills the return code, the session key and the user name.
     // True only when the request succeeded and the reply held all three keys.
     bool StartAccountCheckHttps();
 
-    void Notify(AccountCheckNotice what, long extra = 0, const wxString& text = wxString());
+    void NotifyStarted() const;
+    void NotifyFailed(int appError) const;
+    void NotifyReplyRead(const wxString& userName) const;
+    void NotifyResult(long returnCode, const wxString& sessionKey) const;
 
-    std::shared_ptr<sr::OwnerLink> m_owner;
     std::int32_t m_returnCode = -1;
     wxString m_sessionKey;
     wxString m_caBundlePath;

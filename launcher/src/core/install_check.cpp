@@ -49,3 +49,8 @@ int CheckInstallation(InstallLayout& layout) {
     }
     return 0;
 }
+
+bool FindLocalNoticePage(const InstallLayout& layout, wxString& path) {
+    path = wxFileName(layout.docFolder, "notice.html").GetFullPath();
+    return wxFileName::FileExists(path);
+}

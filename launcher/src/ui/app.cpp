@@ -1,17 +1,15 @@
 #include "launcher/src/ui/app.h"
 
 #include "common/status_log.h"
-#include "launcher/src/core/http_session_release.h"
 #include "launcher/src/core/skip_update.h"
 #include "launcher/src/ui/main_frame.h"
+#include "launcher/src/ui/production_services.h"
 #include "platform/machine_identity.h"
 #include "platform/runtime_dir.h"
 
-#include <curl/curl.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
-#include <wx/socket.h>
 
 MyApp::MyApp() {
     // Release-build behaviour whatever the toolkit was built as: no assertion
@@ -28,7 +26,7 @@ bool MyApp::OnInit() {
     SetAppName("Hollowpeak\\Stonereach");
     sr::InstallStatusLogFile();
     // Our own path, for the updater to start us again. There are no options:
-    // every further argument is ignored.
+    // every further argument is ignored (main() hands the toolkit none).
     const wxString ownPath = argc > 0 ? argv[0] : wxString();
 
     // One launcher per user. The lock lives in the user's private runtime
@@ -48,13 +46,12 @@ bool MyApp::OnInit() {
         return false;
     }
 
-    wxSocketBase::Initialize();
-    curl_global_init(CURL_GLOBAL_ALL);
+    m_network = std::make_unique<sr::NetworkScope>();
     wxInitAllImageHandlers();
 
     const bool skipUpdate = TakeSkipUpdateFlag();
 
-    m_mainFrame = new MainFrame(nullptr, ownPath, skipUpdate);
+    m_mainFrame = new MainFrame(nullptr, ownPath, skipUpdate, ProductionServices());
     // A window that failed its installation check has closed itself already;
     // the application ends once it is gone.
     if (m_mainFrame->InstallationOk()) {
@@ -66,10 +63,9 @@ bool MyApp::OnInit() {
 }
 
 int MyApp::OnExit() {
-    WaitForRequestsToEnd();
-    curl_global_cleanup();
-    wxSocketBase::Shutdown();
-    ReleaseHttpSession();
+    // Every window is gone by now; their workers were told to stop when
+    // their links were cut. Waits for them, then cleans the libraries up.
+    m_network.reset();
     // Frees the instance lock for the next start.
     m_checker.reset();
     wxLogStatus("====EXIT APPLICATION====");

@@ -4,6 +4,8 @@
 // everything else.
 #pragma once
 
+#include "common/worker/network_scope.h"
+
 #include <memory>
 #include <wx/app.h>
 #include <wx/intl.h>
@@ -26,6 +28,9 @@ public:
 
 private:
     wxLocale m_locale;
+    // libcurl and the HTTP session, from OnInit to OnExit: its end stops the
+    // workers still running and waits for them before the clean-up.
+    std::unique_ptr<sr::NetworkScope> m_network;
     // Holds the per-user instance lock for the whole run.
     std::unique_ptr<wxSingleInstanceChecker> m_checker;
     MainFrame* m_mainFrame = nullptr;

@@ -2,10 +2,8 @@
 
 #include "common/app_error.h"
 #include "common/settings.h"
-#include "common/versioncheck/version_check_thread.h"
-#include "launcher/src/core/account_check_thread.h"
-#include "launcher/src/core/install_check.h"
-#include "launcher/src/ui/browser_launch.h"
+#include "common/worker/wait_behind_progress.h"
+#include "launcher/src/ui/dialog_login_ex.h"
 #include "launcher/src/ui/embedded_images.h"
 
 #include <wx/filename.h>
@@ -29,12 +27,27 @@ bool IsViewInternalAddress(const wxString& address) {
     return address == "about:blank";
 }
 
+long IconStyle(LauncherView::Icon icon) {
+    switch (icon) {
+    case LauncherView::Icon::kError:
+        return wxICON_ERROR;
+    case LauncherView::Icon::kWarning:
+        return wxICON_EXCLAMATION;
+    case LauncherView::Icon::kInformation:
+        return wxICON_INFORMATION;
+    case LauncherView::Icon::kQuestion:
+        return wxICON_QUESTION;
+    }
+    return 0;
+}
+
 } // namespace
 
-MainFrame::MainFrame(wxWindow* parent, const wxString& ownPath, bool skipUpdate)
+MainFrame::MainFrame(wxWindow* parent, const wxString& ownPath, bool skipUpdate,
+                     const LauncherServices& services)
     : frameLauncherH(parent, wxID_ANY, kTitle, wxDefaultPosition, wxDefaultSize,
                      wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL),
-      m_ownPath(ownPath), m_skipUpdate(skipUpdate) {
+      m_services(services), m_ownPath(ownPath), m_skipUpdate(skipUpdate) {
     m_noticeAddress = wxString::FromUTF8(sr::Settings::Get().NoticeUrl());
     SetIcon(ConfigIcon());
     m_bitmapLogo->SetCursor(wxCursor(wxCURSOR_HAND));
@@ -43,10 +56,8 @@ MainFrame::MainFrame(wxWindow* parent, const wxString& ownPath, bool skipUpdate)
         m_webView->Bind(wxEVT_WEBVIEW_NAVIGATING, &MainFrame::OnWebViewNavigating, this);
         m_webView->Bind(wxEVT_WEBVIEW_ERROR, &MainFrame::OnWebViewError, this);
     }
-    Bind(wxEVT_THREAD, &MainFrame::OnVersionCheckEvent, this, kVersionCheckEventId);
-    Bind(wxEVT_THREAD, &MainFrame::OnAccountCheckEvent, this, kAccountCheckEventId);
 
-    const int code = CheckInstallationAndTitle();
+    const int code = CheckInstallation(m_layout);
     if (code != 0) {
         sr::SetAppError(code, wxString());
         wxMessageDialog message(
@@ -60,32 +71,25 @@ MainFrame::MainFrame(wxWindow* parent, const wxString& ownPath, bool skipUpdate)
         Close(true);
         return;
     }
+    m_baseTitle = GetTitle() + " Ver." + m_layout.version;
+    wxFrame::SetTitle(m_baseTitle);
+    m_signInFlow =
+        std::make_unique<SignInFlow>(*this, m_services, m_layout.caBundlePath, m_baseTitle);
+    m_startup = std::make_unique<StartupSequence>(*this, m_services, *m_signInFlow, m_layout,
+                                                  m_ownPath, m_skipUpdate);
     m_installationOk = true;
 }
 
 MainFrame::~MainFrame() {
-    SaveResultsPool();
-}
-
-int MainFrame::CheckInstallationAndTitle() {
-    InstallLayout layout;
-    const int code = CheckInstallation(layout);
-    m_startFolder = layout.startFolder;
-    m_docFolder = layout.docFolder;
-    m_caBundlePath = layout.caBundlePath;
-    m_updaterPath = layout.updaterPath;
-    m_gamePath = layout.gamePath;
-    if (code != 0) {
-        return code;
+    if (m_startup) {
+        SaveResultsPool();
     }
-    SetTitle(GetTitle() + " Ver." + layout.version);
-    m_baseTitle = GetTitle();
-    return 0;
 }
 
 void MainFrame::OnClose(wxCloseEvent& event) {
-    // Nothing of this window outlives it yet; a running game is never ended
-    // here. Skipping lets the toolkit destroy the window.
+    // A running game is never ended here. Skipping lets the toolkit destroy
+    // the window, whose flows then cut their workers' links (which stops
+    // their requests).
     event.Skip();
 }
 
@@ -94,7 +98,7 @@ void MainFrame::OnExitButton(wxCommandEvent&) {
 }
 
 void MainFrame::OnLogoClick(wxMouseEvent& event) {
-    OpenInDefaultBrowser(wxString::FromUTF8(sr::Settings::Get().makerSiteUrl));
+    m_services.openBrowser(wxString::FromUTF8(sr::Settings::Get().makerSiteUrl));
     event.Skip();
 }
 
@@ -106,7 +110,7 @@ void MainFrame::OnWebViewNavigating(wxWebViewEvent& event) {
     // Links of the notice page open in the player's browser; the view keeps
     // showing the notice.
     event.Veto();
-    OpenInDefaultBrowser(address);
+    m_services.openBrowser(address);
 }
 
 void MainFrame::OnWebViewError(wxWebViewEvent& event) {
@@ -138,7 +142,8 @@ void MainFrame::ShowNoticeUrl() {
 }
 
 bool MainFrame::ShowLocalNoticePage() {
-    if (!wxFileName::FileExists(wxFileName(m_docFolder, "notice.html").GetFullPath())) {
+    wxString page;
+    if (!FindLocalNoticePage(m_layout, page)) {
         return false;
     }
     m_noticeAddress = LocalNoticeAddress();
@@ -157,5 +162,64 @@ void MainFrame::ShowOfflinePage() {
 wxString MainFrame::LocalNoticeAddress() const {
     // The view reports a local page by its file: URL, so that is the form the
     // navigation check compares with.
-    return wxFileSystem::FileNameToURL(wxFileName(m_docFolder, "notice.html"));
+    wxString page;
+    FindLocalNoticePage(m_layout, page);
+    return wxFileSystem::FileNameToURL(wxFileName(page));
+}
+
+// --- LauncherView ---
+
+void MainFrame::ShowMessage(const wxString& caption, const wxString& message, Icon icon) {
+    wxMessageDialog dialog(this, message, caption, wxOK | IconStyle(icon));
+    dialog.ShowModal();
+}
+
+bool MainFrame::AskYesNo(const wxString& caption, const wxString& message, Icon icon,
+                         bool parented) {
+    wxMessageDialog question(parented ? this : nullptr, message, caption,
+                             wxYES_NO | IconStyle(icon));
+    return question.ShowModal() == wxID_YES;
+}
+
+LauncherView::SignInAnswer MainFrame::RunSignInDialog(const wxString& email,
+                                                      const wxString& password) {
+    dialogLoginEx dialog(this, email, password);
+    SignInAnswer answer;
+    answer.proceed = dialog.ShowModal() == dialogLoginEx::kSignInProceed && !dialog.GetOffline();
+    if (answer.proceed) {
+        answer.remember = dialog.GetRemember();
+        answer.email = dialog.GetEmail();
+        answer.password = dialog.GetPassword();
+    }
+    return answer;
+}
+
+sr::WaitEnd MainFrame::RunWait(const sr::WaitSpec& wait, const std::function<bool()>& done) {
+    return sr::WaitBehindProgress(this, wait, done, m_services.timings.pollWaitMs);
+}
+
+void MainFrame::SetTitle(const wxString& title) {
+    wxFrame::SetTitle(title);
+}
+
+void MainFrame::SetSignInCaption(const wxString& caption) {
+    m_buttonSignIn->SetLabel(caption);
+    // The caption's width changes with its text.
+    Layout();
+}
+
+void MainFrame::ShowOnlineNotice() {
+    ShowNoticeUrl();
+}
+
+void MainFrame::ShowLocalNotice() {
+    ShowLocalNoticePage(); // keeps what the view shows when there is none
+}
+
+void MainFrame::EnableUserButtons(bool enable) {
+    m_buttonGameStart->Enable(enable);
+    m_buttonConfig->Enable(enable);
+    m_buttonDataManage->Enable(enable);
+    m_buttonExit->Enable();
+    m_buttonSignIn->Enable();
 }

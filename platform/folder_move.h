@@ -3,6 +3,8 @@
 
 #include <wx/string.h>
 
+namespace platform {
+
 enum class FolderMoveResult {
     kMoved,
     kTargetExists, // nothing moved; both folders are as they were
@@ -10,5 +12,8 @@ enum class FolderMoveResult {
 };
 
 // Renames the folder `from` to `to` in one step (same file system). An
-// existing `to`, even an empty one, is never replaced or merged into.
+// existing `to`, even an empty one, is never replaced or merged into. On
+// kFailed, errno still tells why (for the caller's diagnostics).
 FolderMoveResult MoveFolderNoReplace(const wxString& from, const wxString& to);
+
+} // namespace platform

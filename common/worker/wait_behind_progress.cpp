@@ -1,0 +1,68 @@
+#include "common/worker/wait_behind_progress.h"
+
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+#include <wx/progdlg.h>
+#include <wx/utils.h>
+
+namespace sr {
+namespace {
+
+// One pause of the loop: sleeps the poll interval, then lets the toolkit
+// process what is pending.
+void PauseBetweenPolls(int pollMs) {
+    wxMilliSleep(pollMs);
+    // Redraws the wait dialog and serves its buttons. When the wait itself
+    // runs inside a yield further up, this returns at once...
+    wxTheApp->Yield(true);
+    // ...so the pending events, which the wait is for, are dispatched here in
+    // any case.
+    wxTheApp->ProcessPendingEvents();
+}
+
+bool ConfirmStop(wxWindow* parent, const WaitSpec& spec) {
+    if (spec.confirmMessage.empty()) {
+        return false;
+    }
+    wxMessageDialog confirm(parent, spec.confirmMessage, spec.confirmCaption,
+                            wxYES_NO | wxICON_QUESTION);
+    return confirm.ShowModal() == wxID_YES;
+}
+
+} // namespace
+
+WaitEnd WaitBehindProgress(wxWindow* parent, const WaitSpec& spec,
+                           const std::function<bool()>& done, int pollMs) {
+    WaitEnd end = WaitEnd::kDone;
+    {
+        wxProgressDialog wait(spec.title, spec.message, 100, parent,
+                              wxPD_APP_MODAL | wxPD_SMOOTH | (spec.canAbort ? wxPD_CAN_ABORT : 0));
+        for (;;) {
+            const bool finished = done();
+            if (finished && !spec.canAbort) {
+                break;
+            }
+            if (!wait.Pulse()) {
+                if (spec.canAbort) {
+                    end = WaitEnd::kStopped;
+                    break;
+                }
+                const bool stop = ConfirmStop(parent, spec);
+                wait.Resume();
+                if (stop) {
+                    end = WaitEnd::kStopped;
+                    break;
+                }
+            } else if (finished) {
+                break;
+            }
+            PauseBetweenPolls(pollMs);
+        }
+    }
+    if (parent) {
+        parent->Enable();
+    }
+    return end;
+}
+
+} // namespace sr

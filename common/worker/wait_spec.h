@@ -1,0 +1,27 @@
+// What an owner shows while it waits for a worker: an application-modal
+// progress dialog that it pulses between polls (see WaitBehindProgress). Plain
+// data, so that logic without windows can describe the waits it needs.
+#pragma once
+
+#include <wx/string.h>
+
+namespace sr {
+
+// With an abort button, the wait ends as soon as the user presses it. Without
+// one, a stop that the toolkit still reports (Escape) is confirmed with the
+// question below first (no question: the stop is ignored), and the wait's end
+// condition is tested before each pulse.
+struct WaitSpec {
+    wxString title;
+    wxString message;
+    bool canAbort = false;
+    wxString confirmCaption;
+    wxString confirmMessage;
+};
+
+enum class WaitEnd {
+    kDone,    // the end condition became true
+    kStopped, // the user stopped waiting
+};
+
+} // namespace sr
