@@ -195,8 +195,10 @@ int Measure(Display* display, WindowMatcher& matcher, const sr_bench::StartedChi
         }
         int status = 0;
         if (waitpid(child.pid, &status, WNOHANG) == child.pid) {
-            std::fprintf(stderr, "wait-for-map: %s ended (status 0x%x) before its window showed\n",
-                         child.name, static_cast<unsigned>(status));
+            const bool exited = WIFEXITED(status);
+            std::fprintf(stderr, "wait-for-map: %s ended (%s %d) before its window showed\n",
+                         child.name, exited ? "exit status" : "signal",
+                         exited ? WEXITSTATUS(status) : WTERMSIG(status));
             return 1;
         }
         if (stopSignal != 0) {
