@@ -12,10 +12,14 @@
 # launcher. The demo account is demo@example.com / demo-pass. As root the
 # service takes the launcher's built-in ports (80 and 443); otherwise 8080 and
 # 8443, which the launcher is told through STONEREACH_HTTP(S)_PORT.
-# Without a display the launcher runs on a virtual one (Xvfb :99),
-# which a screenshot can look at: DISPLAY=:99 import -window root shot.png
+# Without a display the launcher runs on a virtual one (Xvfb :99; an X server
+# already there is used as it is), which a screenshot can look at while the
+# launcher runs: DISPLAY=:99 import -window root shot.png
+# When the launcher ends, or the script is interrupted, the script stops the
+# launcher, the service and the X server it started itself.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+source "$ROOT/scripts/xvfb.sh"
 BUILD="${SR_BUILD_DIR:-$ROOT/build}"
 DEMO="$ROOT/demo"
 INSTALL="$DEMO/install"
@@ -49,6 +53,23 @@ else
   HTTP_PORT="${DEMO_HTTP_PORT:-8080}" HTTPS_PORT="${DEMO_HTTPS_PORT:-8443}"
 fi
 SERVICE="$DEMO/service"
+stop_service() {
+  if [ -f "$SERVICE/refservice.pid" ]; then
+    kill "$(cat "$SERVICE/refservice.pid")" 2>/dev/null || true
+  fi
+}
+cleanup() {
+  if [ -n "${LAUNCHER_PID:-}" ]; then
+    kill "$LAUNCHER_PID" 2>/dev/null || true
+    wait "$LAUNCHER_PID" 2>/dev/null || true
+  fi
+  stop_service
+  sr_stop_xvfb
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
 if [ -f "$SERVICE/refservice.pid" ] && kill -0 "$(cat "$SERVICE/refservice.pid")" 2>/dev/null; then
   kill "$(cat "$SERVICE/refservice.pid")"
   sleep 2
@@ -56,8 +77,6 @@ fi
 REFSERVICE_GAME_EXE="$INSTALL/game/game.exe" REFSERVICE_GAME_VERSION="$VERSION" \
   bash "$ROOT/scripts/start-refservice.sh" "$SERVICE" "$HTTP_PORT" "$HTTPS_PORT"
 cp "$SERVICE/certs/ca.pem" "$INSTALL/doc/cacert.pem"
-stop_service() { kill "$(cat "$SERVICE/refservice.pid")" 2>/dev/null || true; }
-trap stop_service EXIT
 export STONEREACH_SERVICE_HOST=localhost
 export STONEREACH_HTTP_PORT="$HTTP_PORT" STONEREACH_HTTPS_PORT="$HTTPS_PORT"
 
@@ -78,13 +97,20 @@ printf '%s' "$VERSION" > "$VERSION_KEY/Version"
 source "$ROOT/tests/support/webview_env.sh"
 
 if [ -z "${DISPLAY:-}" ]; then
-  export DISPLAY=:99
-  if ! xdpyinfo >/dev/null 2>&1; then
-    Xvfb :99 -screen 0 1280x1024x24 >/dev/null 2>&1 &
-    sleep 1
+  if xdpyinfo -display :99 >/dev/null 2>&1; then
+    export DISPLAY=:99
+  else
+    sr_start_xvfb "$DEMO/xvfb.log" :99 || exit 1
   fi
 fi
 
 cd "$INSTALL"
 echo "demo: launcher in $INSTALL (display $DISPLAY, log $STONEREACH_LOG)"
-"$BUILD/launcher/launcher" "$@"
+# In the background so that a signal to this script is handled at once (a
+# foreground child would delay the trap until it ends); the trap stops it.
+"$BUILD/launcher/launcher" "$@" &
+LAUNCHER_PID=$!
+status=0
+wait "$LAUNCHER_PID" || status=$?
+LAUNCHER_PID=""
+exit "$status"

@@ -13,8 +13,8 @@ PACKAGES=(
   libsdl2-dev
   libcpp-httplib-dev libsqlite3-dev
   libsimpleini-dev
-  xvfb xauth fonts-noto-cjk xdotool imagemagick libx11-dev
-  openssl python3 python3-cryptography
+  xvfb xauth x11-utils fonts-noto-cjk xdotool imagemagick libx11-dev
+  openssl python3 python3-cryptography curl
 )
 
 missing=()
