@@ -18,7 +18,8 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::size_t 
 // Reads a whole file; false when it can't be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& out);
 
-// Creates a folder and its missing parents with `mode`; true when it exists afterwards.
-bool MakeFolders(const std::string& path, int mode = 0777);
+// Creates a folder and its missing parents, each with `mode` (folders that
+// exist keep theirs); true when it exists afterwards.
+bool MakeFolders(const std::string& path, int mode);
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -284,6 +285,23 @@ TEST(GameStatusPool, WithoutSignedInUserNothingIsReadOrWritten) {
     WriteRegValue("LastSignInUser", "ABC"); // another user: another folder
     pool.savePool();
     EXPECT_EQ(sr_test::ReadFile(PoolFile()), file);
+}
+
+// The folders on the way to the file name the player's key: other accounts
+// must not even list them.
+TEST(GameStatusPool, FirstSaveCreatesItsFoldersPrivate) {
+    SignIn();
+    GameStatusPool pool;
+    Add(pool, "Achivement", "\x07");
+    pool.savePool();
+    ASSERT_TRUE(sr_test::FileExists(PoolFile()));
+    const std::string state = sr_test::TestDir() + "/home/.local/state";
+    for (const char* made : {"/Hollowpeak", "/Hollowpeak/Stonereach",
+                             "/Hollowpeak/Stonereach/900150983cd24fb0d6963f7d28e17f72"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat((state + made).c_str(), &st), 0) << made;
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << made;
+    }
 }
 
 // A save killed at any moment leaves either the previous file or the new one,

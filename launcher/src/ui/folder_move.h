@@ -1,14 +1,7 @@
-// Moving a folder to a new name without ever replacing what is there.
+// Forwarding header until the sign-in flow includes platform/folder_move.h itself.
 #pragma once
 
-#include <wx/string.h>
+#include "platform/folder_move.h"
 
-enum class FolderMoveResult {
-    kMoved,
-    kTargetExists, // nothing moved; both folders are as they were
-    kFailed,       // nothing moved (missing source, no permission, ...)
-};
-
-// Renames the folder `from` to `to` in one step (same file system). An
-// existing `to`, even an empty one, is never replaced or merged into.
-FolderMoveResult MoveFolderNoReplace(const wxString& from, const wxString& to);
+using platform::FolderMoveResult;
+using platform::MoveFolderNoReplace;

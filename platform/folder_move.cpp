@@ -1,8 +1,10 @@
-#include "launcher/src/ui/folder_move.h"
+#include "platform/folder_move.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+
+namespace platform {
 
 FolderMoveResult MoveFolderNoReplace(const wxString& from, const wxString& to) {
     // RENAME_NOREPLACE makes the check for an existing target and the move
@@ -13,3 +15,5 @@ FolderMoveResult MoveFolderNoReplace(const wxString& from, const wxString& to) {
     }
     return errno == EEXIST ? FolderMoveResult::kTargetExists : FolderMoveResult::kFailed;
 }
+
+} // namespace platform
