@@ -15,8 +15,6 @@
 
 namespace {
 
-const char kGameStatusFileName[] = "gamestatus.bin";
-
 using Items = std::vector<GameStatusPool::Item>;
 
 wxMemoryBuffer ToBuffer(const std::string& bytes) {

@@ -23,6 +23,9 @@
 #include <wx/buffer.h>
 #include <wx/string.h>
 
+// The pool's file name in the current user's local folder.
+inline constexpr char kGameStatusFileName[] = "gamestatus.bin";
+
 class GameStatusPool {
 public:
     struct Item {
