@@ -188,28 +188,17 @@ int RemoveStaleTemporaries(const std::string& folder, const std::string& fileNam
     if (fileName.empty() || fileName.find('/') != std::string::npos) {
         return 0;
     }
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) {
-        return 0;
-    }
-    // fdopendir takes the descriptor over; entries are removed through another.
-    const int listFd = ::dup(dirFd);
-    DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    DIR* dir = ::opendir(folder.c_str());
     if (!dir) {
-        if (listFd >= 0) {
-            ::close(listFd);
-        }
-        ::close(dirFd);
         return 0;
     }
     int removed = 0;
     while (const dirent* entry = ::readdir(dir)) {
-        if (IsTemporaryOf(entry->d_name, fileName) && RemoveIfStale(dirFd, entry->d_name)) {
+        if (IsTemporaryOf(entry->d_name, fileName) && RemoveIfStale(::dirfd(dir), entry->d_name)) {
             ++removed;
         }
     }
     ::closedir(dir);
-    ::close(dirFd);
     return removed;
 }
 
