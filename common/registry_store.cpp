@@ -6,7 +6,6 @@
 #include "common/settings.h"
 #include "platform/codepage.h"
 #include "platform/machine_identity.h"
-#include "platform/registry.h"
 
 #include <wx/buffer.h>
 #include <wx/log.h>
@@ -14,11 +13,6 @@
 namespace {
 
 const char kStoreKey[] = "SOFTWARE\\Hollowpeak\\Stonereach\\";
-const char kStoreValue[] = "value";
-
-platform::RegKey StoreKey() {
-    return platform::RegKey(platform::RegHive::CurrentUser, kStoreKey);
-}
 
 // A fixed part of the pass phrase: code-page bytes as text. The settings hold
 // valid code-page bytes; should one ever not convert, its part stays empty
@@ -78,6 +72,10 @@ bool EncodeRegStore(const sr::mp::RawMap& map, const std::string& passPhrase, st
     return true;
 }
 
+platform::RegKey RegStoreKey() {
+    return platform::RegKey(platform::RegHive::CurrentUser, kStoreKey);
+}
+
 std::string MakeRegPassPhrase() {
     const sr::Settings& settings = sr::Settings::Get();
     const wxString phrase = FixedPart(settings.registryPassPrefix) + platform::ComputerName() +
@@ -90,10 +88,10 @@ bool ReadRegValue(const char* name, wxString& value) {
     if (!name) {
         return false;
     }
-    const platform::RegKey key = StoreKey();
+    const platform::RegKey key = RegStoreKey();
     std::string stored;
     sr::mp::RawMap map;
-    if (!key.Exists() || !key.QueryBinary(kStoreValue, stored) ||
+    if (!key.Exists() || !key.QueryBinary(kRegStoreValueName, stored) ||
         !DecodeRegStore(stored, MakeRegPassPhrase(), map)) {
         return false;
     }
@@ -115,14 +113,14 @@ bool WriteRegValue(const char* name, const wxString& value) {
     if (!name) {
         return true;
     }
-    const platform::RegKey key = StoreKey();
+    const platform::RegKey key = RegStoreKey();
     const std::string passPhrase = MakeRegPassPhrase();
 
     // Whatever can't be read (no store, another computer's, damaged) starts over
     // as an empty map: the store must stay writable after a rename of the computer.
     sr::mp::RawMap map;
     std::string stored;
-    if (!key.Exists() || !key.QueryBinary(kStoreValue, stored) ||
+    if (!key.Exists() || !key.QueryBinary(kRegStoreValueName, stored) ||
         !DecodeRegStore(stored, passPhrase, map)) {
         map.clear();
     }
@@ -139,7 +137,7 @@ bool WriteRegValue(const char* name, const wxString& value) {
     // still tells a developer why.
     std::string updated;
     if (!EncodeRegStore(map, passPhrase, updated) || !key.Create() ||
-        !key.SetBinary(kStoreValue, updated)) {
+        !key.SetBinary(kRegStoreValueName, updated)) {
         wxLogStatus("WriteRegValue: the store in %s was not written", key.FolderPath());
     }
     return true;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "common/msgpack/mp_writer.h"
+#include "platform/registry.h"
 
 #include <string>
 #include <wx/string.h>
@@ -31,3 +32,7 @@ std::string MakeRegPassPhrase();
 // one MessagePack map of raws to raws with distinct keys; it never throws.
 bool DecodeRegStore(const std::string& stored, const std::string& passPhrase, sr::mp::RawMap& map);
 bool EncodeRegStore(const sr::mp::RawMap& map, const std::string& passPhrase, std::string& stored);
+
+// Where the store lives: its key in the user's hive and the name of its value.
+platform::RegKey RegStoreKey();
+inline constexpr char kRegStoreValueName[] = "value";

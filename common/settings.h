@@ -11,15 +11,15 @@ namespace sr {
 // Timing constants in milliseconds unless the name says otherwise. Tests shorten
 // them by writing to Settings::Mutable().timings before they start a worker.
 struct Timings {
-    int workerMinimumMs = 3000;  // a network worker never reports sooner
-    int pipeWaitMs = 5000;       // each wait of the pipe hand-shake
-    int checkPeriodMs = 300000;  // period of the game's liveness check
-    int closeDelayMs = 1000;     // close after the game's conversation ends
-    int silenceSeconds = 10;     // longest silence of a peer (each socket wait, libcurl's connect)
+    int workerMinimumMs = 3000; // a network worker never reports sooner
+    int pipeWaitMs = 5000;      // each wait of the pipe hand-shake
+    int checkPeriodMs = 300000; // period of the game's liveness check
+    int closeDelayMs = 1000;    // close after the game's conversation ends
+    int silenceSeconds = 10;    // longest silence of a peer (each socket wait, libcurl's connect)
     int requestDeadlineSeconds = 30; // longest time one request may take as a whole
     int pollGameMs = 16;
     int pollDownloadMs = 32;
-    int pollWaitMs = 200;  // owners pulse their wait dialogs this often
+    int pollWaitMs = 200; // owners pulse their wait dialogs this often
 };
 
 struct Settings {
@@ -34,13 +34,16 @@ struct Settings {
     // Text encoding of narrow texts shared with the game and the service.
     std::string ansiCodePage = "CP932";
 
+    // Vendor and product folder below the per-user special folders ('/'-separated).
+    std::string appFolder = "Hollowpeak/Stonereach";
+
     // Fixed salt of both key derivations of the cipher helpers.
     std::string cipherSalt = "mirobelu";
 
     // Registry pass phrase: prefix (4 bytes, ANSI) + computer name + suffix
     // (3 Japanese characters, 6 bytes of CP932). Shared with the updater.
     std::string registryPassPrefix = "Srk#";
-    std::string registryPassSuffix = "\x90\xce\x8a\x43\x92\x4a";  // 石海谷 in CP932
+    std::string registryPassSuffix = "\x90\xce\x8a\x43\x92\x4a"; // 石海谷 in CP932
 
     // Pass phrase of the remembered password: 雪月花鳥 in CP932 (8 bytes).
     std::string passwordPassPhrase = "\x90\xe1\x8c\x8e\x89\xd4\x92\xb9";
@@ -49,6 +52,7 @@ struct Settings {
     std::string gameStatusPassPhrase =
         "\x83\x71\x83\x88\x83\x68\x83\x8a\x83\x6d\x83\x6e\x83\x6c\x83\x4a\x83\x55\x81\x49";
 
+    // The stand-ins receive these through ConfigurePlatform (common/platform_setup.h).
     // Empty means the stand-in's default location (see platform/registry.h).
     std::string registryDir;
     // Empty means the default runtime folder (see platform/runtime_dir.h).
@@ -75,4 +79,4 @@ struct Settings {
     static void Reload();
 };
 
-}  // namespace sr
+} // namespace sr

@@ -1,7 +1,9 @@
 // Crash-safe replacement of a whole file: the new contents go to a temporary
 // file in the same folder, which is flushed to disk and then renamed over the
 // target; the folder is flushed after the rename. A reader (or a crash at any
-// moment) sees either the old file or the new one, never a mixture.
+// moment) sees either the old file or the new one, never a mixture. A writer
+// killed mid-write leaves its temporary file behind, which
+// RemoveStaleTemporaries clears at the next start.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +20,15 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::size_t 
 // Reads a whole file; false when it can't be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& out);
 
-// Creates a folder and its missing parents with `mode`; true when it exists afterwards.
-bool MakeFolders(const std::string& path, int mode = 0777);
+// Creates a folder and its missing parents, each with `mode` (folders that
+// exist keep theirs); true when it exists afterwards.
+bool MakeFolders(const std::string& path, int mode);
 
-}  // namespace platform
+// Removes what writers killed mid-write left beside `fileName` in `folder`:
+// the regular files of this user named exactly as WriteFileAtomically names its
+// temporary files ("<fileName>.tmp.<six letters or digits>") that no running
+// writer holds. Links are never followed or removed, nothing else is touched.
+// Returns how many were removed; a folder that can't be read counts as none.
+int RemoveStaleTemporaries(const std::string& folder, const std::string& fileName);
+
+} // namespace platform

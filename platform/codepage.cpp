@@ -1,6 +1,6 @@
 #include "platform/codepage.h"
 
-#include "common/settings.h"
+#include "platform/config.h"
 
 #include <wx/strconv.h>
 
@@ -11,13 +11,13 @@ bool AnsiFromText(const wxString& text, std::string& bytes) {
         bytes.clear();
         return true;
     }
-    wxCSConv conv(sr::Settings::Get().ansiCodePage);
+    wxCSConv conv(CurrentConfig().ansiCodePage);
     if (!conv.IsOk()) {
         return false;
     }
     const wxCharBuffer converted = text.mb_str(conv);
     if (converted.length() == 0) {
-        return false;  // wx returns an empty buffer when a character can't be converted
+        return false; // wx returns an empty buffer when a character can't be converted
     }
     bytes.assign(converted.data(), converted.length());
     return true;
@@ -28,7 +28,7 @@ bool TextFromAnsi(const std::string& bytes, wxString& text) {
         text.clear();
         return true;
     }
-    wxCSConv conv(sr::Settings::Get().ansiCodePage);
+    wxCSConv conv(CurrentConfig().ansiCodePage);
     if (!conv.IsOk()) {
         return false;
     }
@@ -40,4 +40,4 @@ bool TextFromAnsi(const std::string& bytes, wxString& text) {
     return true;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -1,9 +1,9 @@
 #include "platform/registry.h"
 
-#include "common/settings.h"
 #include "platform/atomic_file.h"
+#include "platform/config.h"
+#include "platform/special_folders.h"
 
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -57,22 +57,14 @@ bool IsFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-}  // namespace
+} // namespace
 
 std::string RegistryRoot() {
-    const std::string& configured = sr::Settings::Get().registryDir;
+    const std::string configured = CurrentConfig().registryRoot;
     if (!configured.empty()) {
         return configured;
     }
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (xdg && *xdg == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home ? home : "/tmp") + "/.config";
-    }
-    return base + "/Hollowpeak/Stonereach/registry";
+    return GetAppFolder(SpecialFolder::Configuration) + "/registry";
 }
 
 RegKey::RegKey(RegHive hive, const std::string& keyPath)
@@ -89,15 +81,24 @@ bool RegKey::ValueNameUsable(const std::string& name) const {
     return m_pathUsable && ComponentUsable(name);
 }
 
-std::string RegKey::ValuePath(const std::string& name) const { return m_folder + "/" + name; }
+std::string RegKey::ValuePath(const std::string& name) const {
+    return m_folder + "/" + name;
+}
 
-bool RegKey::Exists() const { return m_pathUsable && IsFolder(m_folder); }
+bool RegKey::Exists() const {
+    return m_pathUsable && IsFolder(m_folder);
+}
 
 bool RegKey::Create() const {
     if (!m_pathUsable) {
         return false;
     }
-    // The user's hive holds the encrypted store: keep it private to the user.
+    // The default root lies in the user's own configuration folder, so all of
+    // it (both hives) belongs to the user alone; a configured root may be
+    // shared, and only the user's hive is private there.
+    if (CurrentConfig().registryRoot.empty() && !MakeFolders(RegistryRoot(), 0700)) {
+        return false;
+    }
     const int mode = m_hive == RegHive::CurrentUser ? 0700 : 0755;
     return MakeFolders(m_folder, mode);
 }
@@ -133,4 +134,4 @@ bool RegKey::DeleteValue(const std::string& name) const {
     return ValueNameUsable(name) && ::unlink(ValuePath(name).c_str()) == 0;
 }
 
-}  // namespace platform
+} // namespace platform

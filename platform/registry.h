@@ -1,8 +1,11 @@
 // Stand-in for the Windows registry: a file tree. A key is a folder, a value a
 // file named after it (text values UTF-8, binary values raw bytes). The root is
-// $STONEREACH_REGISTRY_DIR when set, else "$XDG_CONFIG_HOME/Hollowpeak/Stonereach/registry";
-// the two hives are the folders HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE below it.
-// Writes are crash-safe; per-user files are private to the user (0600).
+// the configured one (platform/config.h) when set, else the user's own
+// "<configuration folder>/Hollowpeak/Stonereach/registry" (special_folders.h),
+// created private to the user. The two hives are the folders HKEY_CURRENT_USER
+// and HKEY_LOCAL_MACHINE below it.
+// Writes are crash-safe; the user's hive is private to the user (folders 0700,
+// files 0600).
 #pragma once
 
 #include <string>
@@ -42,7 +45,7 @@ private:
     bool m_pathUsable = true;
 };
 
-// The root folder of the registry stand-in for the current settings.
+// The root folder of the registry stand-in for the current configuration.
 std::string RegistryRoot();
 
-}  // namespace platform
+} // namespace platform

@@ -1,6 +1,6 @@
 #include "platform/runtime_dir.h"
 
-#include "common/settings.h"
+#include "platform/config.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -25,10 +25,10 @@ bool Refuse(std::string* error, const std::string& reason) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 bool GetRuntimeFolder(std::string& folder, std::string* error) {
-    const std::string& configured = sr::Settings::Get().runtimeDir;
+    const std::string configured = CurrentConfig().runtimeFolder;
     const std::string path = configured.empty() ? DefaultFolder() : configured;
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
         return Refuse(error, "cannot create the runtime folder " + path);
@@ -48,4 +48,4 @@ bool GetRuntimeFolder(std::string& folder, std::string* error) {
     return true;
 }
 
-}  // namespace platform
+} // namespace platform

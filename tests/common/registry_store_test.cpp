@@ -1,17 +1,15 @@
 #include "common/crypt/crypt.h"
 #include "common/registry_store.h"
+#include "platform/atomic_file.h"
 #include "platform/machine_identity.h"
+#include "tests/support/hex.h"
+#include "tests/support/kill_loop.h"
 #include "tests/support/test_env.h"
 
-#include "tests/support/hex.h"
-#include <csignal>
-#include <filesystem>
-
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -219,30 +217,37 @@ TEST_F(RegistryStore, DamagedOrForeignContentsReadAsAbsentAndAreReplacedOnWrite)
 }
 
 // The store is replaced by rename, so a writer killed at any moment leaves the
-// old map or the new one, and its left-over temporary file harms no one.
+// old map or the new one; its left-over temporary file harms no reader and the
+// start-up clean-up removes it.
 TEST_F(RegistryStore, WriterKilledAtRandomMomentsLeavesACompleteMap) {
     const wxString first(wxString('a', 3000));
     const wxString second(wxString('b', 200));
     ASSERT_TRUE(WriteRegValue("UserName", first));
     std::mt19937 random(7);
-    for (int round = 0; round < 50; ++round) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (unsigned i = 0;; ++i) {
-                WriteRegValue("UserName", i % 2 ? first : second);
-            }
-        }
-        ::usleep(static_cast<useconds_t>(random() % 20000)); // a random kill point
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+    // Kills land after a random number of completed writes and at a random
+    // point of the next one; the loop goes on until both maps have been seen
+    // (a bound keeps a broken writer from looping for ever).
+    int seen[2] = {0, 0};
+    for (int round = 0; round < 400 && (round < 50 || !seen[0] || !seen[1]); ++round) {
+        const unsigned startedWrites = 1 + random() % 4;
+        ASSERT_TRUE(sr_test::KillWhileWriting(
+            [&](unsigned i) { WriteRegValue("UserName", i % 2 ? first : second); }, startedWrites,
+            static_cast<unsigned>(random() % 5000)))
+            << "round " << round;
 
         wxString value;
         ASSERT_TRUE(ReadRegValue("UserName", value)) << "round " << round;
-        EXPECT_TRUE(value == first || value == second)
+        ASSERT_TRUE(value == first || value == second)
             << "round " << round << ": " << value.length() << " characters";
+        ++seen[value == first ? 0 : 1];
     }
+    EXPECT_GT(seen[0], 0) << "no kill left the old map";
+    EXPECT_GT(seen[1], 0) << "no kill left the new map";
+    std::printf("old map %d times, new map %d times, %d temporaries left over\n", seen[0], seen[1],
+                sr_test::CountTemporaries(KeyFolder()));
+
+    platform::RemoveStaleTemporaries(KeyFolder(), "value");
+    EXPECT_EQ(sr_test::CountTemporaries(KeyFolder()), 0);
     EXPECT_TRUE(WriteRegValue("Email", "e"));
     wxString value;
     EXPECT_TRUE(ReadRegValue("Email", value));

@@ -2,14 +2,15 @@
 #include "common/crypt/crypt.h"
 #include "common/registry_store.h"
 #include "launcher/src/core/game_status_pool.h"
+#include "launcher/src/core/stale_temporaries.h"
 #include "tests/support/hex.h"
+#include "tests/support/kill_loop.h"
 #include "tests/support/test_env.h"
 
-#include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <random>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/stat.h>
 #include <vector>
 #include <wx/log.h>
 
@@ -286,8 +287,26 @@ TEST(GameStatusPool, WithoutSignedInUserNothingIsReadOrWritten) {
     EXPECT_EQ(sr_test::ReadFile(PoolFile()), file);
 }
 
+// The folders on the way to the file name the player's key: other accounts
+// must not even list them.
+TEST(GameStatusPool, FirstSaveCreatesItsFoldersPrivate) {
+    SignIn();
+    GameStatusPool pool;
+    Add(pool, "Achivement", "\x07");
+    pool.savePool();
+    ASSERT_TRUE(sr_test::FileExists(PoolFile()));
+    const std::string state = sr_test::TestDir() + "/home/.local/state";
+    for (const char* made : {"/Hollowpeak", "/Hollowpeak/Stonereach",
+                             "/Hollowpeak/Stonereach/900150983cd24fb0d6963f7d28e17f72"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat((state + made).c_str(), &st), 0) << made;
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << made;
+    }
+}
+
 // A save killed at any moment leaves either the previous file or the new one,
-// never a mixture or an empty file.
+// never a mixture or an empty file, and the start-up clean-up removes what the
+// killed saves left beside it.
 TEST(GameStatusPoolFile, SurvivesBeingKilledWhileSaving) {
     SignIn();
     GameStatusPool first;
@@ -300,41 +319,34 @@ TEST(GameStatusPoolFile, SurvivesBeingKilledWhileSaving) {
     }
     first.savePool();
 
-    // Each save takes a few milliseconds (two fsyncs), so pauses of up to 60 ms
-    // after the child has started spread the kills over whole save cycles.
+    // Kills land after a random number of completed saves and at a random
+    // point of the next one; the loop goes on until both files have been seen.
     std::mt19937 random(7);
-    std::uniform_int_distribution<int> pauseUs(0, 60000);
     int seen[2] = {0, 0};
-    for (int round = 0; round < 50; ++round) {
-        int started[2];
-        ASSERT_EQ(::pipe(started), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            wxLogNull quiet;
-            ::close(started[0]);
-            (void)!::write(started[1], "s", 1);
-            for (;;) {
-                first.savePool();
-                second.savePool();
-            }
-        }
-        ::close(started[1]);
-        char signal = 0;
-        ASSERT_EQ(::read(started[0], &signal, 1), 1);
-        ::close(started[0]);
-        ::usleep(static_cast<useconds_t>(pauseUs(random)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+    for (int round = 0; round < 400 && (round < 50 || !seen[0] || !seen[1]); ++round) {
+        const unsigned startedSaves = 1 + random() % 4;
+        ASSERT_TRUE(
+            sr_test::KillWhileWriting([&](unsigned i) { (i % 2 ? first : second).savePool(); },
+                                      startedSaves, static_cast<unsigned>(random() % 5000)))
+            << "round " << round;
 
         GameStatusPool loaded;
         loaded.loadPool();
         const std::size_t count = loaded.itemCount();
-        const GameStatusPool& expected = count == 3 ? first : second;
         ASSERT_TRUE(count == 3 || count == 40) << "round " << round << ": " << count << " items";
+        const GameStatusPool& expected = count == 3 ? first : second;
         EXPECT_EQ(Hex(loaded.packItems()), Hex(expected.packItems())) << "round " << round;
         ++seen[count == 3 ? 0 : 1];
     }
-    std::printf("loaded the 3-item pool %d times, the 40-item pool %d times\n", seen[0], seen[1]);
+    EXPECT_GT(seen[0], 0) << "no kill left the previous file";
+    EXPECT_GT(seen[1], 0) << "no kill left the new file";
+    const std::string folder = PoolFile().substr(0, PoolFile().rfind('/'));
+    std::printf("3-item pool %d times, 40-item pool %d times, %d temporaries left over\n", seen[0],
+                seen[1], sr_test::CountTemporaries(folder));
+
+    RemoveStaleTemporaryFiles();
+    EXPECT_EQ(sr_test::CountTemporaries(folder), 0);
+    GameStatusPool loaded;
+    loaded.loadPool();
+    EXPECT_TRUE(loaded.itemCount() == 3 || loaded.itemCount() == 40) << "the file itself stays";
 }

@@ -2,8 +2,11 @@
 #include "launcher/src/core/user_folders.h"
 #include "tests/support/test_env.h"
 
+#include "platform/folder_tree.h"
+
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -90,6 +93,22 @@ TEST(UserFolders, FollowTheSignedInUserAtEveryCall) {
     WriteRegValue("LastSignInUser", "");
     EXPECT_FALSE(GetLastUserFolder(path));
     EXPECT_FALSE(GetLastUserLocalFolder(path));
+}
+
+TEST(UserFolders, ThoseMadeForAUserArePrivate) {
+    WriteRegValue("LastSignInUser", "abc");
+    wxString save;
+    EXPECT_FALSE(GetSaveFolder(save));
+    platform::MakeParentFolders(save);
+    EXPECT_TRUE(GetSaveFolder(save));
+    const std::string data = sr_test::TestDir() + "/home/.local/share";
+    for (const char* made : {"/Hollowpeak", "/Hollowpeak/Stonereach",
+                             "/Hollowpeak/Stonereach/900150983cd24fb0d6963f7d28e17f72",
+                             "/Hollowpeak/Stonereach/900150983cd24fb0d6963f7d28e17f72/save"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat((data + made).c_str(), &st), 0) << made;
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << made;
+    }
 }
 
 TEST(UserFolders, BaseFoldersFallBackToTheHomeFolderWithoutAbsoluteXdgPaths) {

@@ -1,5 +1,7 @@
 #include "platform/registry.h"
 
+#include "platform/config.h"
+
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -43,5 +45,24 @@ TEST(RegistryStandIn, NamesCannotLeaveTheTree) {
         EXPECT_FALSE(key.SetText(name, "x")) << name;
         std::string out;
         EXPECT_FALSE(key.QueryText(name, out)) << name;
+    }
+}
+
+// Without a configured root the tree lies in the user's own configuration
+// folder, so all of it is the user's alone, the machine hive too.
+TEST(RegistryStandIn, DefaultRootIsPrivateToTheUser) {
+    platform::Config config = platform::CurrentConfig();
+    config.registryRoot.clear();
+    platform::Configure(config);
+    const std::string root = sr_test::TestDir() + "/home/.config/Hollowpeak/Stonereach/registry";
+    EXPECT_EQ(platform::RegistryRoot(), root);
+
+    const platform::RegKey machine(platform::RegHive::LocalMachine, kKey);
+    ASSERT_TRUE(machine.Create());
+    EXPECT_EQ(machine.FolderPath(), root + "/HKEY_LOCAL_MACHINE/SOFTWARE/Hollowpeak/Stonereach");
+    for (const std::string& made : {root + "/../..", root + "/..", root}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(made.c_str(), &st), 0) << made;
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << made;
     }
 }

@@ -1,6 +1,6 @@
 #include "platform/runtime_dir.h"
 
-#include "common/settings.h"
+#include "platform/config.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +9,15 @@
 
 namespace {
 
+void ConfigureRuntimeFolder(const std::string& path) {
+    platform::Config config = platform::CurrentConfig();
+    config.runtimeFolder = path;
+    platform::Configure(config);
+}
+
 std::string UseRuntimeFolder(const std::string& leaf) {
     const std::string path = sr_test::TestDir() + "/" + leaf;
-    sr::Settings::Mutable().runtimeDir = path;
+    ConfigureRuntimeFolder(path);
     return path;
 }
 
@@ -52,7 +58,7 @@ TEST(RuntimeFolder, RefusesAFolderOfAnotherUserOrAFile) {
         ASSERT_EQ(::mkdir(foreign.c_str(), 0700), 0);
         sr_test::GiveToUnprivileged(foreign);
     } else {
-        sr::Settings::Mutable().runtimeDir = foreign;
+        ConfigureRuntimeFolder(foreign);
     }
     EXPECT_FALSE(platform::GetRuntimeFolder(folder, &error));
     EXPECT_NE(error.find("another user"), std::string::npos) << error;

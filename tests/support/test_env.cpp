@@ -1,13 +1,14 @@
 #include "tests/support/test_env.h"
 
+#include "common/platform_setup.h"
 #include "common/settings.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <wx/debug.h>
@@ -44,6 +45,7 @@ class PerTestEnvironment : public testing::EmptyTestEventListener {
         ::unsetenv("STONEREACH_HTTPS_PORT");
         ::unsetenv("STONEREACH_LOG");
         sr::Settings::Reload();
+        sr::ConfigurePlatform(sr::Settings::Get());
     }
 
     void OnTestEnd(const testing::TestInfo& info) override {
@@ -57,9 +59,11 @@ class PerTestEnvironment : public testing::EmptyTestEventListener {
     }
 };
 
-}  // namespace
+} // namespace
 
-const std::string& TestDir() { return g_testDir; }
+const std::string& TestDir() {
+    return g_testDir;
+}
 
 void WriteFile(const std::string& path, const std::string& contents) {
     const std::filesystem::path p(path);
@@ -77,7 +81,9 @@ std::string ReadFile(const std::string& path) {
     return data.str();
 }
 
-bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
+bool FileExists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
 
 std::string BinaryDir() {
     return std::filesystem::canonical("/proc/self/exe").parent_path().string();
@@ -85,7 +91,7 @@ std::string BinaryDir() {
 
 namespace {
 constexpr uid_t kNobody = 65534;
-}  // namespace
+} // namespace
 
 bool RunWithoutRoot(const std::function<bool()>& body) {
     if (::geteuid() != 0) {
@@ -125,10 +131,10 @@ void InstallTestEnvironment() {
     wxSetAssertHandler([](const wxString& file, int line, const wxString& func,
                           const wxString& cond, const wxString& msg) {
         ADD_FAILURE_AT(file.utf8_str().data(), line)
-            << "toolkit assertion in " << func.utf8_str().data() << ": "
-            << cond.utf8_str().data() << " " << msg.utf8_str().data();
+            << "toolkit assertion in " << func.utf8_str().data() << ": " << cond.utf8_str().data()
+            << " " << msg.utf8_str().data();
     });
     testing::UnitTest::GetInstance()->listeners().Append(new PerTestEnvironment);
 }
 
-}  // namespace sr_test
+} // namespace sr_test

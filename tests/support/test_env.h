@@ -1,6 +1,9 @@
 // Every test runs in a fresh temporary folder that stands in for the user's
 // home: HOME, the XDG folders, the registry root and the runtime folder all
-// point into it, so nothing of the machine's real user is ever touched.
+// point into it, so nothing of the machine's real user is ever touched. The
+// settings are re-read from that environment and handed to the platform
+// stand-ins; a test that changes a platform-relevant setting afterwards calls
+// sr::ConfigurePlatform (or, below common, platform::Configure) itself.
 #pragma once
 
 #include <functional>

@@ -7,14 +7,13 @@
 #include "common/settings.h"
 #include "launcher/src/core/user_folders.h"
 #include "platform/atomic_file.h"
+#include "platform/folder_tree.h"
 
 #include <cstdint>
 #include <msgpack.hpp>
 #include <wx/log.h>
 
 namespace {
-
-const char kPoolFileName[] = "gamestatus.bin";
 
 using Items = std::vector<GameStatusPool::Item>;
 
@@ -153,7 +152,7 @@ void GameStatusPool::loadPool() {
     if (!GetLastUserLocalFolder(folder)) {
         return;
     }
-    const wxString path = folder + "/" + kPoolFileName;
+    const wxString path = folder + "/" + kGameStatusFileName;
     std::string stored;
     if (!platform::ReadWholeFile(std::string(path.fn_str()), stored)) {
         return; // no file yet
@@ -188,8 +187,8 @@ void GameStatusPool::savePool() {
         wxLogStatus("GameStatusPool::savePool: encryption failed, the file is left as it was");
         return;
     }
-    MakeParentFolders(folder + "/");
-    const wxString path = folder + "/" + kPoolFileName;
+    platform::MakeParentFolders(folder + "/");
+    const wxString path = folder + "/" + kGameStatusFileName;
     std::string error;
     if (!platform::WriteFileAtomically(std::string(path.fn_str()), cipher.GetData(),
                                        cipher.GetDataLen(), 0600, &error)) {

@@ -23,6 +23,9 @@
 #include <wx/buffer.h>
 #include <wx/string.h>
 
+// The pool's file name in the current user's local folder.
+inline constexpr char kGameStatusFileName[] = "gamestatus.bin";
+
 class GameStatusPool {
 public:
     struct Item {
@@ -55,7 +58,8 @@ public:
     void loadPool();
 
     // Writes the whole pool to the current user's "gamestatus.bin",
-    // replacing the file atomically. Without a current user, or when the
+    // replacing the file atomically; missing folders on its way are created
+    // private to the user. Without a current user, or when the
     // encryption fails, the file on disk is left as it was.
     void savePool();
 

@@ -3,31 +3,17 @@
 #include "common/crypt/crypt.h"
 #include "common/registry_store.h"
 #include "platform/codepage.h"
+#include "platform/folder_tree.h"
+#include "platform/special_folders.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
-#include <sys/stat.h>
-#include <wx/utils.h>
+#include <wx/filename.h>
 
 namespace {
 
-const char kAppFolder[] = "/Hollowpeak/Stonereach";
-
-// $<variable> when it holds an absolute path, else the home folder followed by
-// `fallback`, as the XDG base directory rules say.
-wxString XdgFolder(const char* variable, const char* fallback) {
-    const char* value = std::getenv(variable);
-    if (value && value[0] == '/') {
-        return wxString(value, *wxConvFileName);
-    }
-    return wxGetHomeDir() + fallback;
-}
-
-bool FolderExists(const wxString& path) {
-    const wxCharBuffer converted = path.fn_str();
-    struct stat st {};
-    return converted.length() > 0 && ::stat(converted.data(), &st) == 0 && S_ISDIR(st.st_mode);
+wxString AppFolder(platform::SpecialFolder which) {
+    return wxString(platform::GetAppFolder(which).c_str(), *wxConvFileName);
 }
 
 bool ReadCurrentUser(wxString& name) {
@@ -37,11 +23,11 @@ bool ReadCurrentUser(wxString& name) {
 } // namespace
 
 wxString GetUserDataBaseFolder() {
-    return XdgFolder("XDG_DATA_HOME", "/.local/share") + kAppFolder;
+    return AppFolder(platform::SpecialFolder::UserData);
 }
 
 wxString GetLocalDataBaseFolder() {
-    return XdgFolder("XDG_STATE_HOME", "/.local/state") + kAppFolder;
+    return AppFolder(platform::SpecialFolder::LocalData);
 }
 
 bool GetUserKey(const wxString& userName, wxString& key) {
@@ -88,12 +74,12 @@ bool GetSaveFolder(wxString& path) {
         return false;
     }
     path = userFolder + "/save/";
-    return FolderExists(path);
+    return wxFileName::DirExists(path);
 }
 
 bool ResetSaveFolder() {
     wxString saveFolder;
-    return GetSaveFolder(saveFolder) && DeleteFolder(saveFolder);
+    return GetSaveFolder(saveFolder) && platform::DeleteFolder(saveFolder);
 }
 
 wxString GetAnonymousFolder() {

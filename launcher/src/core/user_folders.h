@@ -1,7 +1,7 @@
 // The per-user data folders, shared with the game, and the folder helpers that
 // the save data operations use.
 //
-// Layout (all below the user's XDG folders):
+// Layout (all below the user's XDG folders, see platform/special_folders.h):
 //   user data base   $XDG_DATA_HOME/Hollowpeak/Stonereach   (~/.local/share when unset)
 //   local data base  $XDG_STATE_HOME/Hollowpeak/Stonereach  (~/.local/state when unset)
 //   user folder      <user data base>/<user key>            "config.ini", "save/"
@@ -18,10 +18,9 @@
 // once. Paths use '/'; a path documented as a folder "ending in a separator"
 // ends in '/'. The helpers keep no state. Those that read the current user
 // use the registry store and so run on the GUI thread; the rest may run
-// anywhere. The folder helpers (copy, delete, create) are in folder_tree.h.
+// anywhere. The folder helpers (copy, delete, create) are in
+// platform/folder_tree.h; the folders they create are private to the user.
 #pragma once
-
-#include "launcher/src/core/folder_tree.h"
 
 #include <wx/datetime.h>
 #include <wx/string.h>

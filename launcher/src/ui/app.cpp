@@ -1,7 +1,10 @@
 #include "launcher/src/ui/app.h"
 
+#include "common/platform_setup.h"
+#include "common/settings.h"
 #include "common/status_log.h"
 #include "launcher/src/core/skip_update.h"
+#include "launcher/src/core/stale_temporaries.h"
 #include "launcher/src/ui/main_frame.h"
 #include "launcher/src/ui/production_services.h"
 #include "platform/machine_identity.h"
@@ -25,6 +28,9 @@ MyApp::MyApp() {
 bool MyApp::OnInit() {
     SetAppName("Hollowpeak\\Stonereach");
     sr::InstallStatusLogFile();
+    // The stand-ins' folders and code page, from the settings, before any of
+    // them is used.
+    sr::ConfigurePlatform(sr::Settings::Get());
     // Our own path, for the updater to start us again. There are no options:
     // every further argument is ignored (main() hands the toolkit none).
     const wxString ownPath = argc > 0 ? argv[0] : wxString();
@@ -48,6 +54,9 @@ bool MyApp::OnInit() {
 
     m_network = std::make_unique<sr::NetworkScope>();
     wxInitAllImageHandlers();
+    // What writers killed in an earlier run left beside the store and the
+    // pool; only now, since no other launcher of this user runs.
+    RemoveStaleTemporaryFiles();
 
     const bool skipUpdate = TakeSkipUpdateFlag();
 

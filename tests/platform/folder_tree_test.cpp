@@ -1,4 +1,4 @@
-#include "launcher/src/core/folder_tree.h"
+#include "platform/folder_tree.h"
 #include "tests/support/test_env.h"
 
 #include <filesystem>
@@ -18,7 +18,16 @@ bool IsLink(const std::string& path) {
     return fs::is_symlink(fs::symlink_status(path));
 }
 
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
 } // namespace
+
+using platform::CopyFolder;
+using platform::DeleteFolder;
+using platform::MakeParentFolders;
 
 TEST(CopyFolder, CopiesTheTreeAndOverwritesOnlyWhenAsked) {
     const std::string src = Dir("src"), dst = Dir("deep/dst");
@@ -122,11 +131,23 @@ TEST(DeleteFolder, ReportsAFolderThatIsStillThere) {
     ::chmod((tree + "/locked").c_str(), 0700);
 }
 
-TEST(MakeParentFolders, CreatesTheFolderPartOnly) {
+TEST(MakeParentFolders, CreatesTheFolderPartOnlyAndPrivate) {
+    fs::create_directories(Dir("a"));
+    ::chmod(Dir("a").c_str(), 0755);
     MakeParentFolders(wxString::FromUTF8(Dir("a/b/c/file.txt")));
     EXPECT_TRUE(fs::is_directory(Dir("a/b/c")));
     EXPECT_FALSE(fs::exists(Dir("a/b/c/file.txt")));
+    EXPECT_EQ(ModeOf(Dir("a")), 0755u) << "a folder that was there keeps its mode";
+    EXPECT_EQ(ModeOf(Dir("a/b")), 0700u);
+    EXPECT_EQ(ModeOf(Dir("a/b/c")), 0700u);
 
     MakeParentFolders(wxString::FromUTF8(Dir("x/y/")));
     EXPECT_TRUE(fs::is_directory(Dir("x/y")));
+    EXPECT_EQ(ModeOf(Dir("x/y")), 0700u);
+
+    sr_test::WriteFile(Dir("src/sub/f"), "f");
+    ASSERT_TRUE(CopyFolder(Dir("src"), Dir("copies/dst"), false));
+    for (const char* made : {"copies", "copies/dst", "copies/dst/sub"}) {
+        EXPECT_EQ(ModeOf(Dir(made)), 0700u) << made;
+    }
 }

@@ -1,4 +1,4 @@
-#include "launcher/src/core/folder_tree.h"
+#include "platform/folder_tree.h"
 
 #include "platform/atomic_file.h"
 
@@ -14,6 +14,7 @@
 // strings: entry names are never converted to text, so a name in any encoding
 // is copied and deleted like any other.
 
+namespace platform {
 namespace {
 
 // The file-system form of a path without trailing separators ("/" stays "/").
@@ -68,9 +69,8 @@ bool CopyFile(const std::string& src, const std::string& dst, mode_t mode, bool 
         return true;
     }
     std::string data;
-    return platform::ReadWholeFile(src, data) &&
-           platform::WriteFileAtomically(dst, data.data(), data.size(),
-                                         static_cast<int>(mode & 0777));
+    return ReadWholeFile(src, data) &&
+           WriteFileAtomically(dst, data.data(), data.size(), static_cast<int>(mode & 0777));
 }
 
 bool CopyLink(const std::string& src, const std::string& dst, bool overwrite) {
@@ -98,7 +98,7 @@ bool CopyLink(const std::string& src, const std::string& dst, bool overwrite) {
 bool CopyTree(const std::string& src, const std::string& dst, bool overwrite, bool named) {
     struct stat st {};
     if (::lstat(dst.c_str(), &st) != 0) {
-        if (!platform::MakeFolders(dst, 0777)) {
+        if (!MakeFolders(dst, kPrivateFolderMode)) {
             return false;
         }
     } else if (!(named ? IsFolder(dst) : S_ISDIR(st.st_mode))) {
@@ -163,7 +163,7 @@ void MakeParentFolders(const wxString& path) {
     }
     const std::string folder = bytes.substr(0, slash);
     if (!IsFolder(folder)) {
-        platform::MakeFolders(folder, 0777);
+        MakeFolders(folder, kPrivateFolderMode);
     }
 }
 
@@ -189,3 +189,5 @@ bool DeleteFolder(const wxString& folder) {
     }
     return S_ISDIR(st.st_mode) && DeleteTree(path);
 }
+
+} // namespace platform
