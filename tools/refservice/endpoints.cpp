@@ -39,13 +39,19 @@ bool ReadRaws(const sr::mp::Value& map, const std::vector<const char*>& keys,
     return true;
 }
 
+// `version` is the stored UTF-8 text; the clients read it in their code page,
+// like the user name.
 Reply VersionReply(int returnCode, const std::string& md5, const std::string& version,
                    const std::string& url) {
+    std::string wireVersion;
+    if (!Cp932FromUtf8(version, wireVersion)) {
+        return StoreFailure(); // add-patch refuses such versions
+    }
     // The clients require all four keys whatever the code.
     return MapReply(WireMap()
                         .Int("return_code", returnCode)
                         .Raw("md5", md5)
-                        .Raw("version", version)
+                        .Raw("version", wireVersion)
                         .Raw("url", url));
 }
 
