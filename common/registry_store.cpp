@@ -29,17 +29,15 @@ wxString FixedPart(const std::string& ansi) {
 // map of raws to raws with distinct keys.
 bool ParseMap(const std::string& plain, sr::mp::RawMap& map) {
     sr::mp::Document doc;
-    if (!doc.Parse(plain.data(), plain.size()) || !sr::mp::IsMap(doc.Root())) {
+    if (!doc.Parse(plain) || !doc.Root().IsMap()) {
         return false;
     }
-    const msgpack::object& root = doc.Root();
+    const sr::mp::Value root = doc.Root();
     sr::mp::RawMap parsed;
-    for (std::uint32_t i = 0; i < root.via.map.size; ++i) {
-        std::string key;
-        std::string value;
-        if (!sr::mp::ReadRaw(root.via.map.ptr[i].key, key) ||
-            !sr::mp::ReadRaw(root.via.map.ptr[i].val, value) ||
-            !parsed.emplace(std::move(key), std::move(value)).second) {
+    for (std::size_t i = 0; i < root.Size(); ++i) {
+        std::optional<std::string> key = root.KeyAt(i).Raw();
+        std::optional<std::string> value = root.ValueAt(i).Raw();
+        if (!key || !value || !parsed.emplace(std::move(*key), std::move(*value)).second) {
             return false;
         }
     }

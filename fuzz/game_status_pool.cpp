@@ -32,15 +32,13 @@ bool SameItems(const Items& a, const Items& b) {
 // The number of items in a well-formed item array ([[raw, object], ...]) as
 // the general reader sees it; -1 for anything else.
 long ItemArrayLength(const sr::mp::Document& doc, bool parsed) {
-    if (!parsed || !sr::mp::IsArray(doc.Root())) {
+    if (!parsed || !doc.Root().IsArray()) {
         return -1;
     }
-    const std::size_t count = sr::mp::Size(doc.Root());
+    const std::size_t count = doc.Root().Size();
     for (std::size_t i = 0; i < count; ++i) {
-        const msgpack::object* element = sr::mp::ArrayItem(doc.Root(), i);
-        std::string kind;
-        if (!element || !sr::mp::IsArray(*element) || sr::mp::Size(*element) != 2 ||
-            !sr::mp::ReadRaw(*sr::mp::ArrayItem(*element, 0), kind)) {
+        const sr::mp::Value element = doc.Root().Item(i);
+        if (!element.IsArray() || element.Size() != 2 || !element.Item(0).RawSize()) {
             return -1;
         }
     }

@@ -3,13 +3,16 @@
 //   neither does it with a byte behind it;
 // - a parsed document keeps within the reader's limits of depth, entries and
 //   raw size;
-// - on every object, each typed read succeeds exactly for its own types,
-//   leaves its output alone when it fails, and the 32-bit read agrees with the
-//   64-bit one; every raw key of a map is found.
+// - on every object, each typed read succeeds only for its own types, the
+//   32-bit read agrees with the 64-bit one, and every raw key of a map is
+//   found;
+// - the cursor finds the same object, byte for byte.
 #include "common/msgpack/mp_reader.h"
 #include "fuzz/fuzz_support.h"
 
 #include <limits>
+#include <optional>
+#include <string_view>
 
 using sr_fuzz::Require;
 
@@ -19,65 +22,64 @@ namespace {
 // large map quadratic.
 constexpr std::uint32_t kKeysLookedUp = 8;
 
-void CheckTypedReads(const msgpack::object& obj) {
-    const bool isInt64 =
-        (obj.type == msgpack::type::POSITIVE_INTEGER &&
-         obj.via.u64 <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) ||
-        obj.type == msgpack::type::NEGATIVE_INTEGER;
-    std::int64_t wide = 12345;
-    Require(sr::mp::ReadInt64(obj, wide) == isInt64, "ReadInt64 takes every int64 integer only");
-    Require(isInt64 || wide == 12345, "a failed ReadInt64 leaves its output alone");
+using Type = sr::mp::Value::Type;
 
-    std::int32_t narrow = 678;
-    const bool fits = isInt64 && wide >= std::numeric_limits<std::int32_t>::min() &&
-                      wide <= std::numeric_limits<std::int32_t>::max();
-    Require(sr::mp::ReadInt32(obj, narrow) == fits, "ReadInt32 takes every int32 integer only");
-    Require(fits ? narrow == wide : narrow == 678, "ReadInt32 agrees with ReadInt64");
+void CheckTypedReads(const sr::mp::Value& value) {
+    const Type type = value.GetType();
+    Require(type != Type::Absent, "every object of a document is present");
+    const std::optional<std::int64_t> wide = value.Int64();
+    Require(!wide || type == Type::Integer, "Int64 takes integers only");
 
-    const bool isRaw = obj.type == msgpack::type::STR || obj.type == msgpack::type::BIN;
-    std::string raw = "untouched";
-    Require(sr::mp::ReadRaw(obj, raw) == isRaw, "ReadRaw takes str and bin only");
-    Require(isRaw ? raw.size() <= sr::mp::kMaxRawBytes : raw == "untouched",
-            "ReadRaw keeps within the raw limit and leaves its output alone on failure");
+    const std::optional<std::int32_t> narrow = value.Int32();
+    const bool fits = wide && *wide >= std::numeric_limits<std::int32_t>::min() &&
+                      *wide <= std::numeric_limits<std::int32_t>::max();
+    Require(narrow.has_value() == fits, "Int32 takes every int32 integer only");
+    Require(!fits || *narrow == *wide, "Int32 agrees with Int64");
+
+    const std::optional<std::string> raw = value.Raw();
+    Require(raw.has_value() == (type == Type::Raw), "Raw takes str and bin only");
+    Require(value.RawSize() == (raw ? std::optional<std::size_t>(raw->size()) : std::nullopt),
+            "RawSize agrees with Raw");
+    Require(!raw || raw->size() <= sr::mp::kMaxRawBytes, "Raw keeps within the raw limit");
 }
 
-void CheckContainer(const msgpack::object& obj) {
-    const std::size_t size = sr::mp::Size(obj);
+void CheckContainer(const sr::mp::Value& value) {
+    const std::size_t size = value.Size();
     Require(size <= sr::mp::kMaxContainerEntries, "containers keep within the entry limit");
-    Require(sr::mp::ArrayItem(obj, size) == nullptr, "no element past the end");
-    if (sr::mp::IsArray(obj)) {
-        Require(size == obj.via.array.size, "an array's size is its element count");
-        Require(size == 0 || sr::mp::ArrayItem(obj, size - 1) != nullptr, "the last element");
+    Require(!value.Item(size) && !value.KeyAt(size) && !value.ValueAt(size),
+            "no entry past the end");
+    if (value.IsArray()) {
+        Require(size == 0 || value.Item(size - 1), "the last element");
+        Require(!value.KeyAt(0) && !value.Find(""), "an array has no keys");
         return;
     }
-    if (!sr::mp::IsMap(obj)) {
-        Require(size == 0 && sr::mp::FindKey(obj, "") == nullptr, "scalars have no entries");
+    if (!value.IsMap()) {
+        Require(size == 0 && !value.Find("") && !value.Item(0), "scalars have no entries");
         return;
     }
-    Require(size == obj.via.map.size, "a map's size is its entry count");
-    Require(sr::mp::ArrayItem(obj, 0) == nullptr, "a map has no elements by index");
-    for (std::uint32_t i = 0; i < obj.via.map.size && i < kKeysLookedUp; ++i) {
-        std::string key;
-        if (sr::mp::ReadRaw(obj.via.map.ptr[i].key, key)) {
-            Require(sr::mp::FindKey(obj, key) != nullptr, "every raw key of a map is found");
+    Require(!value.Item(0), "a map has no elements by index");
+    Require(size == 0 || (value.KeyAt(size - 1) && value.ValueAt(size - 1)), "the last entry");
+    for (std::size_t i = 0; i < size && i < kKeysLookedUp; ++i) {
+        if (const std::optional<std::string> key = value.KeyAt(i).Raw()) {
+            Require(static_cast<bool>(value.Find(*key)), "every raw key of a map is found");
         }
     }
 }
 
-// `depth` counts the containers around `obj`, itself included.
-void Walk(const msgpack::object& obj, std::size_t depth) {
-    const bool container = sr::mp::IsArray(obj) || sr::mp::IsMap(obj);
+// `depth` counts the containers around `value`, itself included.
+void Walk(const sr::mp::Value& value, std::size_t depth) {
+    const bool container = value.IsArray() || value.IsMap();
     Require(!container || depth <= sr::mp::kMaxDepth, "containers nest within the depth limit");
-    CheckTypedReads(obj);
-    CheckContainer(obj);
-    if (sr::mp::IsArray(obj)) {
-        for (std::uint32_t i = 0; i < obj.via.array.size; ++i) {
-            Walk(obj.via.array.ptr[i], depth + 1);
+    CheckTypedReads(value);
+    CheckContainer(value);
+    if (value.IsArray()) {
+        for (std::size_t i = 0; i < value.Size(); ++i) {
+            Walk(value.Item(i), depth + 1);
         }
-    } else if (sr::mp::IsMap(obj)) {
-        for (std::uint32_t i = 0; i < obj.via.map.size; ++i) {
-            Walk(obj.via.map.ptr[i].key, depth + 1);
-            Walk(obj.via.map.ptr[i].val, depth + 1);
+    } else if (value.IsMap()) {
+        for (std::size_t i = 0; i < value.Size(); ++i) {
+            Walk(value.KeyAt(i), depth + 1);
+            Walk(value.ValueAt(i), depth + 1);
         }
     }
 }
@@ -90,6 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     Walk(doc.Root(), 1);
+
+    sr::mp::Cursor cursor(data, size);
+    std::string_view bytes;
+    Require(cursor.Next(bytes) && bytes.size() == size && cursor.Left() == 0,
+            "the cursor takes a document as one object");
 
     sr::mp::Document other;
     Require(!other.Parse(data, size - 1), "no strict prefix of a document parses");

@@ -10,7 +10,7 @@ namespace sr_fuzz {
 
 bool IsOneMap(const std::uint8_t* data, std::size_t size) {
     sr::mp::Document doc;
-    return doc.Parse(data, size) && sr::mp::IsMap(doc.Root());
+    return doc.Parse(data, size) && doc.Root().IsMap();
 }
 
 void CheckReadStatus(const sr::endpoints::ReadStatus& status, bool isMap) {

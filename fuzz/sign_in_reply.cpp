@@ -1,5 +1,6 @@
 // The sign-in reply: a reply missing any of its three keys must never count
-// as read, and a missing value must keep its default.
+// as read, a missing value must keep its default, and no text over its bound
+// is kept.
 #include "common/endpoints/sign_in_message.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/reply_checks.h"
@@ -18,5 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "a missing session_key leaves the default");
     Require(!WasMissing(status, "user_name") || reply.userName.empty(),
             "a missing user_name leaves the default");
+    Require(reply.sessionKey.length() <= kMaxSessionKeyChars &&
+                reply.userName.length() <= kMaxUserNameChars,
+            "no text over its bound is kept");
     return 0;
 }

@@ -15,9 +15,9 @@ bool ReadNextPatchReply(const void* data, std::size_t size, NextPatchReply& repl
         return false;
     }
     bool complete = map.Int32("return_code", reply.returnCode);
-    complete = map.Text("md5", reply.md5) && complete;
-    complete = map.Text("version", reply.version) && complete;
-    complete = map.Text("url", reply.url) && complete;
+    complete = map.Text("md5", kMaxDigestChars, reply.md5) && complete;
+    complete = map.Text("version", kMaxVersionChars, reply.version) && complete;
+    complete = map.Text("url", kMaxUrlChars, reply.url) && complete;
     return complete;
 }
 

@@ -4,11 +4,19 @@
 
 #include "common/endpoints/reply_map.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <wx/string.h>
 
 namespace sr::endpoints {
+
+// Bounds of the reply's texts, in characters (the digest's is kMaxDigestChars).
+// The version is stored as the installed version; the service's are a few
+// characters. The url may join several mirror addresses with commas, each
+// well below the 2 KB that servers and browsers commonly accept.
+constexpr std::size_t kMaxVersionChars = 256;
+constexpr std::size_t kMaxUrlChars = 16384;
 
 struct NextPatchReply {
     // 0 current; 1 a newer version exists; 3 the executable is unknown.
@@ -25,7 +33,7 @@ struct NextPatchReply {
 bool NextPatchPath(const wxString& executableMd5, std::string& path);
 
 // Reads return_code, md5, version and url, in that order. True only when all
-// four were there.
+// four were there; a text over its bound counts as missing (code 89).
 bool ReadNextPatchReply(const void* data, std::size_t size, NextPatchReply& reply,
                         ReadStatus& status);
 

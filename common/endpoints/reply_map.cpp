@@ -12,15 +12,15 @@ void RecordReadStatus(const ReadStatus& status) {
 }
 
 bool ReplyMap::Open(const void* data, std::size_t size) {
-    m_open = m_doc.Parse(data, size) && mp::IsMap(m_doc.Root());
+    m_open = m_doc.Parse(data, size) && m_doc.Root().IsMap();
     if (!m_open) {
         m_status.code = kErrReplyNotMsgpack;
     }
     return m_open;
 }
 
-const msgpack::object* ReplyMap::Find(const char* key) const {
-    return m_open ? mp::FindKey(m_doc.Root(), key) : nullptr;
+mp::Value ReplyMap::Find(const char* key) const {
+    return m_open ? m_doc.Root().Find(key) : mp::Value();
 }
 
 bool ReplyMap::Missing(const char* key) {
@@ -30,20 +30,33 @@ bool ReplyMap::Missing(const char* key) {
 }
 
 bool ReplyMap::Int32(const char* key, std::int32_t& out) {
-    const msgpack::object* value = Find(key);
-    return (value && mp::ReadInt32(*value, out)) || Missing(key);
+    const std::optional<std::int32_t> value = Find(key).Int32();
+    if (!value) {
+        return Missing(key);
+    }
+    out = *value;
+    return true;
 }
 
 bool ReplyMap::Int64(const char* key, std::int64_t& out) {
-    const msgpack::object* value = Find(key);
-    return (value && mp::ReadInt64(*value, out)) || Missing(key);
+    const std::optional<std::int64_t> value = Find(key).Int64();
+    if (!value) {
+        return Missing(key);
+    }
+    out = *value;
+    return true;
 }
 
-bool ReplyMap::Text(const char* key, wxString& out) {
-    const msgpack::object* value = Find(key);
-    std::string bytes;
+bool ReplyMap::Text(const char* key, std::size_t maxChars, wxString& out) {
+    const mp::Value value = Find(key);
+    // A code-page character takes one or two bytes: a raw of more than twice
+    // the bound can't fit and isn't converted at all.
+    const std::optional<std::size_t> size = value.RawSize();
+    if (!size || *size / 2 > maxChars) {
+        return Missing(key);
+    }
     wxString text;
-    if (!value || !mp::ReadRaw(*value, bytes) || !platform::TextFromAnsi(bytes, text)) {
+    if (!platform::TextFromAnsi(*value.Raw(), text) || text.length() > maxChars) {
         return Missing(key);
     }
     out = text;
@@ -51,15 +64,19 @@ bool ReplyMap::Text(const char* key, wxString& out) {
 }
 
 bool ReplyMap::Bytes(const char* key, std::string& out) {
-    const msgpack::object* value = Find(key);
-    return (value && mp::ReadRaw(*value, out)) || Missing(key);
+    std::optional<std::string> value = Find(key).Raw();
+    if (!value) {
+        return Missing(key);
+    }
+    out = std::move(*value);
+    return true;
 }
 
-const msgpack::object* ReplyMap::Array(const char* key) {
-    const msgpack::object* value = Find(key);
-    if (!value || !mp::IsArray(*value)) {
+mp::Value ReplyMap::Array(const char* key) {
+    const mp::Value value = Find(key);
+    if (!value.IsArray()) {
         Missing(key);
-        return nullptr;
+        return mp::Value();
     }
     return value;
 }

@@ -3,6 +3,11 @@
 // (text for an integer, an array for a map), counts as missing: the value it
 // would fill stays as it was and the reading goes on with the next key.
 //
+// A text is bounded: one longer than the bound its reader gives counts as
+// missing as well (code 89), so a reply that needs it is unusable. A service
+// that lies must not turn a window title, a registry value or a request path
+// into megabytes.
+//
 // The readers touch no process-wide state; they describe what they found in a
 // ReadStatus, which the service calls record in the application error state.
 #pragma once
@@ -16,6 +21,10 @@
 #include <wx/string.h>
 
 namespace sr::endpoints {
+
+// A digest travels as 32 hex digits; the bound leaves room for a service that
+// sends another form, which then fails the digest comparison, not the reading.
+constexpr std::size_t kMaxDigestChars = 64;
 
 struct ReadStatus {
     // The application error code that the reading leaves, the last failure
@@ -40,14 +49,15 @@ public:
     bool Int32(const char* key, std::int32_t& out);
     bool Int64(const char* key, std::int64_t& out);
     // A raw read as text through the system's code page; bytes that the code
-    // page can't read count as a value of the wrong type.
-    bool Text(const char* key, wxString& out);
+    // page can't read, or a text of more than `maxChars` characters, count as
+    // a value of the wrong type.
+    bool Text(const char* key, std::size_t maxChars, wxString& out);
     bool Bytes(const char* key, std::string& out);
-    // An array; null (and the key noted as missing) otherwise.
-    const msgpack::object* Array(const char* key);
+    // An array; absent (and the key noted as missing) otherwise.
+    mp::Value Array(const char* key);
 
 private:
-    const msgpack::object* Find(const char* key) const;
+    mp::Value Find(const char* key) const;
     bool Missing(const char* key);
 
     ReadStatus& m_status;

@@ -17,12 +17,9 @@ bool ReadSaveDataListReply(const void* data, std::size_t size, SaveDataListReply
         return false;
     }
     map.Int32("return_code", reply.returnCode);
-    if (const msgpack::object* list = map.Array("save_data")) {
-        const msgpack::object* first = mp::ArrayItem(*list, 0);
-        const msgpack::object* updatedAt = first ? mp::FindKey(*first, "updated_at") : nullptr;
-        if (updatedAt) {
-            mp::ReadInt64(*updatedAt, reply.updatedAt);
-        }
+    // The list holds no texts; an absent element or key reads as absent.
+    if (const auto updatedAt = map.Array("save_data").Item(0).Find("updated_at").Int64()) {
+        reply.updatedAt = *updatedAt;
     }
     return true;
 }

@@ -24,7 +24,7 @@ bool ReadSaveDownloadReply(const void* data, std::size_t size, SaveDownloadReply
         return true;
     }
     std::string body;
-    const bool hasMd5 = map.Text("md5", reply.md5);
+    const bool hasMd5 = map.Text("md5", kMaxDigestChars, reply.md5);
     if (!map.Bytes("body", body) || !hasMd5) {
         return true;
     }

@@ -27,7 +27,8 @@ bool SaveDownloadPath(const wxString& product, const wxString& sessionKey, const
 
 // Reads return_code and, only when it is 0, md5 and body. The body is kept
 // when the MD5 of its bytes, as 32 lower-case hex digits, equals md5 exactly;
-// otherwise the status gets code 96. True as soon as the reply is a
+// otherwise the status gets code 96. An md5 over kMaxDigestChars counts as
+// missing (code 89) and the body isn't handed on. True as soon as the reply is a
 // MessagePack map (the status tells what was missing or didn't match).
 bool ReadSaveDownloadReply(const void* data, std::size_t size, SaveDownloadReply& reply,
                            ReadStatus& status);

@@ -20,8 +20,8 @@ bool ReadSignInReply(const void* data, std::size_t size, SignInReply& reply, Rea
         return false;
     }
     bool complete = map.Int32("return_code", reply.returnCode);
-    complete = map.Text("session_key", reply.sessionKey) && complete;
-    complete = map.Text("user_name", reply.userName) && complete;
+    complete = map.Text("session_key", kMaxSessionKeyChars, reply.sessionKey) && complete;
+    complete = map.Text("user_name", kMaxUserNameChars, reply.userName) && complete;
     return complete;
 }
 

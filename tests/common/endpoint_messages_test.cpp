@@ -8,6 +8,7 @@
 #include "common/msgpack/mp_writer.h"
 
 #include "tests/support/hex.h"
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -392,4 +393,103 @@ TEST(EndpointReplies, UploadNeedsOnlyAParsedMap) {
     EXPECT_TRUE(ReadSaveUploadReply(without.data(), without.size(), empty, status));
     EXPECT_EQ(empty.returnCode, -1);
     EXPECT_EQ(status.code, 89);
+}
+
+// A service that lies must not turn a window title, a registry value or a
+// request path into megabytes: a text over its bound counts as missing.
+TEST(EndpointReplies, TextsOverTheirBoundCountAsMissing) {
+    enum class Reader { SignIn, Version, Download };
+    const auto signIn = [](const std::string& key, const std::string& user) {
+        return ReplyBuilder()
+            .Int("return_code", 0)
+            .Raw("session_key", key)
+            .Raw("user_name", user)
+            .Bytes();
+    };
+    const auto version = [](const std::string& md5, const std::string& v, const std::string& url) {
+        return ReplyBuilder()
+            .Int("return_code", 1)
+            .Raw("md5", md5)
+            .Raw("version", v)
+            .Raw("url", url)
+            .Bytes();
+    };
+    const std::string te = "\x83\x65"; // テ in CP932: one character, two bytes
+    std::string te256;
+    for (int i = 0; i < 256; ++i) {
+        te256 += te;
+    }
+    struct Row {
+        const char* name;
+        Reader reader;
+        std::string bytes;
+        std::vector<std::string> missing;
+    };
+    const Row rows[] = {
+        {"user name of 256 characters", Reader::SignIn, signIn("k", std::string(256, 'u')), {}},
+        {"user name of 256 two-byte characters", Reader::SignIn, signIn("k", te256), {}},
+        {"user name of 257 characters",
+         Reader::SignIn,
+         signIn("k", std::string(257, 'u')),
+         {"user_name"}},
+        {"user name of 257 two-byte characters",
+         Reader::SignIn,
+         signIn("k", te256 + te),
+         {"user_name"}},
+        {"user name of 1 MB",
+         Reader::SignIn,
+         signIn("k", std::string(1 << 20, 'u')),
+         {"user_name"}},
+        {"session key of 1024 characters", Reader::SignIn, signIn(std::string(1024, 'k'), "u"), {}},
+        {"session key of 1025 characters",
+         Reader::SignIn,
+         signIn(std::string(1025, 'k'), "u"),
+         {"session_key"}},
+        {"version texts at their bounds",
+         Reader::Version,
+         version(std::string(64, 'f'), std::string(256, 'v'), std::string(16384, 'u')),
+         {}},
+        {"version texts one over",
+         Reader::Version,
+         version(std::string(65, 'f'), std::string(257, 'v'), std::string(16385, 'u')),
+         {"md5", "version", "url"}},
+        {"download digest of 65 characters",
+         Reader::Download,
+         ReplyBuilder()
+             .Int("return_code", 0)
+             .Raw("md5", std::string(65, 'f'))
+             .Raw("body", "hello")
+             .Bytes(),
+         {"md5"}},
+    };
+    for (const Row& row : rows) {
+        ReadStatus status;
+        bool usable = false;
+        std::size_t longest = 0; // of the texts read
+        switch (row.reader) {
+        case Reader::SignIn: {
+            SignInReply reply;
+            usable = ReadSignInReply(row.bytes.data(), row.bytes.size(), reply, status);
+            longest = std::max(reply.userName.length(), reply.sessionKey.length());
+            break;
+        }
+        case Reader::Version: {
+            NextPatchReply reply;
+            usable = ReadNextPatchReply(row.bytes.data(), row.bytes.size(), reply, status);
+            longest = reply.url.length();
+            break;
+        }
+        case Reader::Download: {
+            SaveDownloadReply reply;
+            ReadSaveDownloadReply(row.bytes.data(), row.bytes.size(), reply, status);
+            usable = reply.body.GetDataLen() != 0;
+            longest = reply.md5.length();
+            break;
+        }
+        }
+        EXPECT_EQ(status.missingKeys, row.missing) << row.name;
+        EXPECT_EQ(status.code, row.missing.empty() ? 0 : 89) << row.name;
+        EXPECT_EQ(usable, row.missing.empty()) << row.name;
+        EXPECT_LE(longest, 16384u) << row.name << ": nothing over a bound is kept";
+    }
 }

@@ -4,6 +4,9 @@
 #include "tests/support/hex.h"
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 using sr_test::Hex;
 
@@ -40,6 +43,13 @@ TEST(MsgpackReader, RejectsHostileAndMalformedInputWithoutAllocating) {
     for (const Row& row : rows) {
         sr::mp::Document doc;
         EXPECT_FALSE(doc.Parse(row.bytes.data(), row.bytes.size())) << row.name;
+        // The cursor reads the first object only, and stays in place when it
+        // can't.
+        sr::mp::Cursor cursor(row.bytes.data(), row.bytes.size());
+        std::string_view first;
+        const bool trailing = row.bytes == std::string("\x80\x80", 2);
+        EXPECT_EQ(cursor.Next(first), trailing) << row.name;
+        EXPECT_EQ(cursor.Left(), row.bytes.size() - (trailing ? 1 : 0)) << row.name;
     }
 }
 
@@ -63,9 +73,7 @@ TEST(MsgpackReader, TypedReadsAcceptEveryIntegerFamilyAndRefuseOtherTypes) {
     for (const Row& row : rows) {
         sr::mp::Document doc;
         ASSERT_TRUE(doc.Parse(row.bytes.data(), row.bytes.size())) << Hex(row.bytes);
-        std::int64_t value = 0;
-        EXPECT_TRUE(sr::mp::ReadInt64(doc.Root(), value)) << Hex(row.bytes);
-        EXPECT_EQ(value, row.expected) << Hex(row.bytes);
+        EXPECT_EQ(doc.Root().Int64(), std::optional<std::int64_t>(row.expected)) << Hex(row.bytes);
     }
 
     sr::mp::Document doc;
@@ -78,12 +86,52 @@ TEST(MsgpackReader, TypedReadsAcceptEveryIntegerFamilyAndRefuseOtherTypes) {
                           "\x91\x01",
                           9);
     ASSERT_TRUE(doc.Parse(map.data(), map.size()));
-    std::int32_t i32 = 7;
-    std::string raw = "keep";
-    EXPECT_FALSE(sr::mp::ReadInt32(*sr::mp::FindKey(doc.Root(), "a"), i32)) << "text is no integer";
-    EXPECT_EQ(i32, 7);
-    EXPECT_FALSE(sr::mp::ReadRaw(*sr::mp::FindKey(doc.Root(), "b"), raw)) << "array is no raw";
-    EXPECT_EQ(raw, "keep");
-    EXPECT_EQ(sr::mp::FindKey(doc.Root(), "c"), nullptr);
-    EXPECT_EQ(sr::mp::FindKey(*sr::mp::FindKey(doc.Root(), "b"), "a"), nullptr);
+    EXPECT_EQ(doc.Root().Find("a").Int32(), std::nullopt) << "text is no integer";
+    EXPECT_EQ(doc.Root().Find("a").Raw(), std::optional<std::string>("1"));
+    EXPECT_EQ(doc.Root().Find("b").Raw(), std::nullopt) << "array is no raw";
+    EXPECT_EQ(doc.Root().Find("b").Item(0).Int32(), std::optional<std::int32_t>(1));
+    EXPECT_FALSE(doc.Root().Find("c")) << "absent key";
+    EXPECT_FALSE(doc.Root().Find("b").Find("a")) << "an array has no keys";
+    EXPECT_FALSE(doc.Root().Find("c").Find("a").Item(0)) << "absent stays absent";
+    EXPECT_EQ(doc.Root().KeyAt(1).Raw(), std::optional<std::string>("b"));
+    EXPECT_FALSE(doc.Root().KeyAt(2));
+
+    // 2^63 is an integer, but no int64; 2^31 no int32.
+    ASSERT_TRUE(doc.Parse(std::string("\xcf\x80\x00\x00\x00\x00\x00\x00\x00", 9)));
+    EXPECT_EQ(doc.Root().GetType(), sr::mp::Value::Type::Integer);
+    EXPECT_EQ(doc.Root().Int64(), std::nullopt);
+    ASSERT_TRUE(doc.Parse(std::string("\xce\x80\x00\x00\x00", 5)));
+    EXPECT_EQ(doc.Root().Int32(), std::nullopt);
+    EXPECT_FALSE(sr::mp::Document().Root()) << "an unparsed document has no root";
+}
+
+TEST(MsgpackCursor, HandsOutEachElementAsItsExactBytes) {
+    // [raw 16 "ab" (a form msgpack-c would never write), {1: nil}, [ ]] in array 16.
+    const std::string bytes("\xdc\x00\x03"
+                            "\xda\x00\x02"
+                            "ab"
+                            "\x81\x01\xc0"
+                            "\x90",
+                            12);
+    sr::mp::Cursor cursor(bytes.data(), bytes.size());
+    std::uint32_t count = 0;
+    ASSERT_TRUE(cursor.ArrayHeader(count));
+    EXPECT_EQ(count, 3u);
+    std::vector<std::string> elements;
+    std::string_view element;
+    while (cursor.Next(element)) {
+        elements.emplace_back(element);
+    }
+    EXPECT_EQ(cursor.Left(), 0u);
+    ASSERT_EQ(elements.size(), 3u);
+    EXPECT_EQ(Hex(elements[0]), "da00026162");
+    EXPECT_EQ(Hex(elements[1]), "8101c0");
+    EXPECT_EQ(Hex(elements[2]), "90");
+
+    const std::string notArray("\x80", 1);
+    sr::mp::Cursor map(notArray.data(), notArray.size());
+    count = 7;
+    EXPECT_FALSE(map.ArrayHeader(count));
+    EXPECT_EQ(count, 7u);
+    EXPECT_EQ(map.Left(), 1u) << "stays in place";
 }

@@ -18,31 +18,23 @@ const char kDemoUserCp932[] = "\x83\x66\x83\x82\x83\x86\x81\x5b\x83\x55\x81\x5b"
 const char kDemoUserQuery[] = "%83%66%83%82%83%86%81%5B%83%55%81%5B";
 
 ReplyMap::ReplyMap(const std::string& body) {
-    m_isMap = m_doc.Parse(body.data(), body.size()) && sr::mp::IsMap(m_doc.Root());
+    m_isMap = m_doc.Parse(body) && m_doc.Root().IsMap();
 }
 
-const msgpack::object* ReplyMap::Find(const std::string& key) const {
-    return m_isMap ? sr::mp::FindKey(m_doc.Root(), key) : nullptr;
+sr::mp::Value ReplyMap::Find(const std::string& key) const {
+    return m_doc.Root().Find(key);
 }
 
 bool ReplyMap::Has(const std::string& key) const {
-    return Find(key) != nullptr;
+    return static_cast<bool>(Find(key));
 }
 
 std::int64_t ReplyMap::Int(const std::string& key) const {
-    std::int64_t value = INT64_MIN;
-    if (const msgpack::object* obj = Find(key)) {
-        sr::mp::ReadInt64(*obj, value);
-    }
-    return value;
+    return Find(key).Int64().value_or(INT64_MIN);
 }
 
 std::string ReplyMap::Raw(const std::string& key) const {
-    std::string value = "<absent>";
-    if (const msgpack::object* obj = Find(key)) {
-        sr::mp::ReadRaw(*obj, value);
-    }
-    return value;
+    return Find(key).Raw().value_or("<absent>");
 }
 
 void ServiceFixture::SetUp() {

@@ -34,7 +34,7 @@ public:
     std::int64_t Int(const std::string& key) const;
     // "<absent>" when absent or not a raw.
     std::string Raw(const std::string& key) const;
-    const msgpack::object* Find(const std::string& key) const;
+    sr::mp::Value Find(const std::string& key) const;
 
 private:
     sr::mp::Document m_doc;

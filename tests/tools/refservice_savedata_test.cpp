@@ -59,13 +59,10 @@ TEST_F(SaveDataTest, UploadThenListThenDownloadRoundTrip) {
                                   " HTTP/1.0\r\nContent-type: text/html; charset=utf-8\r\n\r\n"));
     const ReplyMap listMap(list);
     EXPECT_EQ(0, listMap.Int("return_code"));
-    const msgpack::object* saves = listMap.Find("save_data");
-    ASSERT_NE(nullptr, saves);
-    ASSERT_EQ(1u, sr::mp::Size(*saves));
-    std::int64_t updatedAt = 0;
-    ASSERT_TRUE(sr::mp::ReadInt64(*sr::mp::FindKey(*sr::mp::ArrayItem(*saves, 0), "updated_at"),
-                                  updatedAt));
-    EXPECT_EQ(1700000100, updatedAt);
+    const sr::mp::Value saves = listMap.Find("save_data");
+    ASSERT_TRUE(saves.IsArray());
+    ASSERT_EQ(1u, saves.Size());
+    EXPECT_EQ(std::optional<std::int64_t>(1700000100), saves.Item(0).Find("updated_at").Int64());
 
     const auto download = Plain().Get(DownloadPath("27", m_key, kDemoUserQuery));
     ASSERT_TRUE(download);

@@ -70,6 +70,22 @@ TEST_F(VersionTest, ReplyUsesPreSplitRawsInKeyOrder) {
     EXPECT_EQ(expected, res->body);
 }
 
+TEST_F(VersionTest, VersionTextGoesOutInTheClientsCodePage) {
+    const std::string exe = "22222222222222222222222222222222";
+    std::string err;
+    ASSERT_EQ(0, Run("add-executable", {"--md5", exe, "--version", "1.03 改訂"}, "", &err)) << err;
+    const auto res = Plain().Get("/products/27/patches/next.mpac?md5=" + exe);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(0, ReplyMap(res->body).Int("return_code"));
+    EXPECT_EQ("1.03 \x89\xfc\x92\xf9", ReplyMap(res->body).Raw("version")) << "CP932 bytes";
+
+    // A version that the code page can't hold never reaches the store.
+    EXPECT_NE(0,
+              Run("add-executable",
+                  {"--md5", "33333333333333333333333333333333", "--version", "1.04 한"}, "", &err));
+    EXPECT_NE(std::string::npos, err.find("CP932")) << err;
+}
+
 TEST_F(VersionTest, PatchAddressServesTheFileWithItsLength) {
     const auto reply = Plain().Get(std::string("/products/27/patches/next.mpac?md5=") + kOldExe);
     ASSERT_TRUE(reply);

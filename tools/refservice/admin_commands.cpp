@@ -93,11 +93,16 @@ bool CheckUserName(const std::string& name, std::string& error) {
 }
 
 // The updater splits the version reply at commas, so neither a version nor
-// an address may hold one.
+// an address may hold one; the version goes out in the clients' code page.
 bool CheckVersion(const std::string& version, std::string& error) {
+    std::string cp932;
     if (version.empty() || version.size() > 64 || HasControlCharacter(version) ||
         version.find(',') != std::string::npos) {
         error = "a version is 1 to 64 characters without commas or control characters";
+        return false;
+    }
+    if (!Cp932FromUtf8(version, cp932)) {
+        error = "the version has characters that the clients' code page (CP932) can't hold";
         return false;
     }
     return true;

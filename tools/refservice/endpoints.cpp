@@ -7,6 +7,7 @@
 #include "tools/refservice/wire_text.h"
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 namespace refservice {
@@ -24,26 +25,33 @@ Reply StoreFailure() {
 
 // Reads the raw values of `keys` from a request map; false names the first
 // one that is missing or not a raw.
-bool ReadRaws(const msgpack::object& map, const std::vector<const char*>& keys,
+bool ReadRaws(const sr::mp::Value& map, const std::vector<const char*>& keys,
               std::vector<std::string>& values, std::string& missing) {
     values.assign(keys.size(), std::string());
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        const msgpack::object* obj = sr::mp::FindKey(map, keys[i]);
-        if (obj == nullptr || !sr::mp::ReadRaw(*obj, values[i])) {
+        std::optional<std::string> value = map.Find(keys[i]).Raw();
+        if (!value) {
             missing = keys[i];
             return false;
         }
+        values[i] = std::move(*value);
     }
     return true;
 }
 
+// `version` is the stored UTF-8 text; the clients read it in their code page,
+// like the user name.
 Reply VersionReply(int returnCode, const std::string& md5, const std::string& version,
                    const std::string& url) {
+    std::string wireVersion;
+    if (!Cp932FromUtf8(version, wireVersion)) {
+        return StoreFailure(); // add-patch refuses such versions
+    }
     // The clients require all four keys whatever the code.
     return MapReply(WireMap()
                         .Int("return_code", returnCode)
                         .Raw("md5", md5)
-                        .Raw("version", version)
+                        .Raw("version", wireVersion)
                         .Raw("url", url));
 }
 
@@ -77,7 +85,7 @@ std::int64_t Endpoints::Now() const {
 
 Reply Endpoints::SignIn(const std::string& form) {
     sr::mp::Document doc;
-    if (!doc.Parse(form.data(), form.size()) || !sr::mp::IsMap(doc.Root())) {
+    if (!doc.Parse(form) || !doc.Root().IsMap()) {
         return BadRequest(400, "the form field \"data\" must hold one MessagePack map");
     }
     std::vector<std::string> values;
@@ -85,10 +93,8 @@ Reply Endpoints::SignIn(const std::string& form) {
     if (!ReadRaws(doc.Root(), {"name", "password"}, values, missing)) {
         return BadRequest(400, "the sign-in request lacks \"" + missing + "\"");
     }
-    std::string machineName; // optional: a client that can't tell sends it empty
-    if (const msgpack::object* obj = sr::mp::FindKey(doc.Root(), "machine_name")) {
-        sr::mp::ReadRaw(*obj, machineName);
-    }
+    // optional: a client that can't tell sends it empty
+    const std::string machineName = doc.Root().Find("machine_name").Raw().value_or("");
 
     AccountRecord account;
     switch (m_store.FindAccountByEmail(values[0], account)) {
@@ -263,7 +269,7 @@ Reply Endpoints::Upload(const std::string& product, const std::string& body) {
         return BadRequest(404, "no such product: " + product);
     }
     sr::mp::Document doc;
-    if (!doc.Parse(body.data(), body.size()) || !sr::mp::IsMap(doc.Root())) {
+    if (!doc.Parse(body) || !doc.Root().IsMap()) {
         return BadRequest(400, "the upload body must be one MessagePack map");
     }
     std::vector<std::string> values;

@@ -30,18 +30,10 @@ std::string BuildSavePackage(const std::string& product, const std::string& arch
 
 bool ReadSavePackage(const std::string& package, std::string& regKey) {
     sr::mp::Document doc;
-    if (!doc.Parse(package.data(), package.size()) || !sr::mp::IsMap(doc.Root())) {
+    if (!doc.Parse(package) || !doc.Root().IsMap() || !doc.Root().Find("data").RawSize()) {
         return false;
     }
-    std::string data;
-    const msgpack::object* dataObj = sr::mp::FindKey(doc.Root(), "data");
-    if (dataObj == nullptr || !sr::mp::ReadRaw(*dataObj, data)) {
-        return false;
-    }
-    regKey.clear();
-    if (const msgpack::object* keyObj = sr::mp::FindKey(doc.Root(), "reg_key")) {
-        sr::mp::ReadRaw(*keyObj, regKey);
-    }
+    regKey = doc.Root().Find("reg_key").Raw().value_or("");
     return true;
 }
 

@@ -10,7 +10,7 @@
 #include "platform/folder_tree.h"
 
 #include <cstdint>
-#include <msgpack.hpp>
+#include <string_view>
 #include <wx/log.h>
 
 namespace {
@@ -25,45 +25,6 @@ wxMemoryBuffer ToBuffer(const std::string& bytes) {
     return buffer;
 }
 
-// Unpacks the one object that starts at `offset` and moves `offset` behind it,
-// with the same limits as every other reader of outside data. The object points
-// into `data`, which must outlive `handle`.
-bool NextObject(const char* data, std::size_t size, std::size_t& offset,
-                msgpack::object_handle& handle) {
-    const msgpack::unpack_limit limits(sr::mp::kMaxContainerEntries, sr::mp::kMaxContainerEntries,
-                                       sr::mp::kMaxRawBytes, sr::mp::kMaxRawBytes, 0,
-                                       sr::mp::kMaxDepth);
-    try {
-        handle = msgpack::unpack(
-            data, size, offset, [](msgpack::type::object_type, std::size_t, void*) { return true; },
-            nullptr, limits);
-        return true;
-    } catch (const std::exception&) {
-        return false; // parse error, incomplete object, limit exceeded
-    }
-}
-
-// Reads an array header (fixarray, array 16, array 32) at `offset`.
-bool ReadArrayHeader(const char* data, std::size_t size, std::size_t& offset,
-                     std::uint32_t& count) {
-    const auto* p = reinterpret_cast<const unsigned char*>(data) + offset;
-    const std::size_t left = size - offset;
-    if (left >= 1 && (p[0] & 0xf0) == 0x90) {
-        count = p[0] & 0x0f;
-        offset += 1;
-    } else if (left >= 3 && p[0] == 0xdc) {
-        count = static_cast<std::uint32_t>(p[1] << 8 | p[2]);
-        offset += 3;
-    } else if (left >= 5 && p[0] == 0xdd) {
-        count = static_cast<std::uint32_t>(p[1]) << 24 | static_cast<std::uint32_t>(p[2]) << 16 |
-                static_cast<std::uint32_t>(p[3]) << 8 | p[4];
-        offset += 5;
-    } else {
-        return false;
-    }
-    return true;
-}
-
 // Splits the file's plaintext into items, keeping every data object as the
 // exact bytes it was packed in. The outer array is walked element by element
 // rather than unpacked whole, so a long-lived pool isn't capped by the
@@ -71,30 +32,25 @@ bool ReadArrayHeader(const char* data, std::size_t size, std::size_t& offset,
 // element takes at least three) before anything is reserved. False, and
 // `items` untouched, unless the whole buffer is one well-formed item array.
 bool ParseItems(const char* data, std::size_t size, Items& items) {
-    std::size_t offset = 0;
+    sr::mp::Cursor cursor(data, size);
     std::uint32_t count = 0;
-    if (!ReadArrayHeader(data, size, offset, count) || count > (size - offset) / 3) {
+    if (!cursor.ArrayHeader(count) || count > cursor.Left() / 3) {
         return false;
     }
     Items parsed;
     parsed.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint32_t fields = 0;
-        msgpack::object_handle kind;
-        msgpack::object_handle object;
-        GameStatusPool::Item item;
-        if (!ReadArrayHeader(data, size, offset, fields) || fields != 2 ||
-            !NextObject(data, size, offset, kind) || !sr::mp::ReadRaw(kind.get(), item.kind)) {
+        std::string_view kindBytes;
+        std::string_view dataBytes;
+        sr::mp::Document kind;
+        if (!cursor.ArrayHeader(fields) || fields != 2 || !cursor.Next(kindBytes) ||
+            !kind.Parse(kindBytes) || !kind.Root().RawSize() || !cursor.Next(dataBytes)) {
             return false;
         }
-        const std::size_t dataStart = offset;
-        if (!NextObject(data, size, offset, object)) {
-            return false;
-        }
-        item.data.assign(data + dataStart, offset - dataStart);
-        parsed.push_back(std::move(item));
+        parsed.push_back(GameStatusPool::Item{*kind.Root().Raw(), std::string(dataBytes)});
     }
-    if (offset != size) {
+    if (cursor.Left() != 0) {
         return false; // trailing bytes behind the array
     }
     items.swap(parsed);
