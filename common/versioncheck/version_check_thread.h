@@ -44,8 +44,9 @@ public:
     // Create with new and start with Run(); the object deletes itself when the
     // check ends. If Run() fails the thread never started and the caller
     // deletes the object. The owner gets every notification through `owner`.
-    VersionCheckThread(std::shared_ptr<sr::OwnerLink> owner, const wxString& executablePath,
-                       CheckCall checkNextPatch = sr::endpoints::CheckNextPatch);
+    VersionCheckThread(
+        std::shared_ptr<sr::OwnerLink> owner, const wxString& executablePath,
+        CheckCall checkNextPatch = [](auto&... a) { return sr::endpoints::CheckNextPatch(a...); });
 
 protected:
     ExitCode Entry() override;

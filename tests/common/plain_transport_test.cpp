@@ -184,7 +184,7 @@ TEST_F(PlainTransport, OverLongBrokenOrStalledRepliesFail) {
         RawServer server(row.answer, row.tail);
         UsePort(server.Port());
         wxMemoryBuffer reply;
-        EXPECT_EQ(OnWorker([&] { return sr::http::PlainGet("/", reply, row.limit); }),
+        EXPECT_EQ(OnWorker([&] { return sr::http::PlainGet("/", reply, sr::CancelFlag::Never(), row.limit); }),
                   PlainOutcome::kRequestFailed)
             << row.name;
         EXPECT_EQ(reply.GetDataLen(), 0u) << row.name;

@@ -133,7 +133,8 @@ TEST_F(SecureTransport, FailuresLogTheStatusAndLibcurlsText) {
         HttpSession::Instance().SetCookies({{"old", "1"}});
         sr_test::StatusLines log;
         wxMemoryBuffer reply;
-        EXPECT_FALSE(sr::http::SecurePost(row.caBundle, row.path, ToBuffer("d"), reply, row.limit))
+        EXPECT_FALSE(sr::http::SecurePost(row.caBundle, row.path, ToBuffer("d"), reply,
+                                          sr::CancelFlag::Never(), row.limit))
             << row.name;
         EXPECT_EQ(reply.GetDataLen(), 0u) << row.name;
         EXPECT_EQ(log.Lines(), std::vector<std::string>{row.logLine}) << row.name;

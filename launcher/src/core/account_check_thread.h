@@ -46,9 +46,10 @@ public:
     // deletes the object. `machineName` is empty when the computer's name is
     // unknown; `caBundlePath` names the CA bundle that the service's
     // certificate must chain to.
-    AccountCheckThread(std::shared_ptr<sr::OwnerLink> owner, const wxString& accountName,
-                       const wxString& password, const wxString& machineName,
-                       const wxString& caBundlePath, SignInCall signIn = sr::endpoints::SignIn);
+    AccountCheckThread(
+        std::shared_ptr<sr::OwnerLink> owner, const wxString& accountName, const wxString& password,
+        const wxString& machineName, const wxString& caBundlePath,
+        SignInCall signIn = [](auto&... a) { return sr::endpoints::SignIn(a...); });
 
 protected:
     ExitCode Entry() override;

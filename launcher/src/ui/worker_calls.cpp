@@ -20,14 +20,14 @@ AccountCheckThread::SignInCall SignInCallForWorkers() {
     if (SignInOverride()) {
         return SignInOverride();
     }
-    return sr::endpoints::SignIn;
+    return [](auto&... a) { return sr::endpoints::SignIn(a...); };
 }
 
 VersionCheckThread::CheckCall VersionCheckCallForWorkers() {
     if (VersionCheckOverride()) {
         return VersionCheckOverride();
     }
-    return sr::endpoints::CheckNextPatch;
+    return [](auto&... a) { return sr::endpoints::CheckNextPatch(a...); };
 }
 
 void SetSignInCallForTesting(AccountCheckThread::SignInCall call) {
