@@ -51,8 +51,7 @@ bool ReadBody(PlainConnection& connection, const std::string& start, bool known,
         const long got =
             connection.Receive(chunk.data(), std::min<unsigned long long>(remaining, kChunkBytes));
         if (got < 0) {
-            wxLogStatus("reply broken off after %zu bytes", reply.GetDataLen());
-            return false;
+            return false; // the connection said why
         }
         if (got == 0) {
             if (!known) {
