@@ -9,7 +9,7 @@ pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
 # wxWidgets in two flavours: the base libraries (no windows) for the shared and
 # logic layers, and the GUI libraries for the programs and their windows.
-find_package(wxWidgets REQUIRED COMPONENTS net base)
+find_package(wxWidgets REQUIRED COMPONENTS base)
 add_library(sr_wx_base INTERFACE)
 target_include_directories(sr_wx_base SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
 target_compile_definitions(sr_wx_base INTERFACE ${wxWidgets_DEFINITIONS})
@@ -17,7 +17,7 @@ target_compile_options(sr_wx_base INTERFACE ${wxWidgets_CXX_FLAGS})
 target_link_libraries(sr_wx_base INTERFACE ${wxWidgets_LIBRARIES})
 
 unset(wxWidgets_LIBRARIES)
-find_package(wxWidgets REQUIRED COMPONENTS webview core net base)
+find_package(wxWidgets REQUIRED COMPONENTS webview core base)
 add_library(sr_wx_gui INTERFACE)
 target_include_directories(sr_wx_gui SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
 target_compile_definitions(sr_wx_gui INTERFACE ${wxWidgets_DEFINITIONS})

@@ -33,10 +33,10 @@ CallResult ReadBody(const wxMemoryBuffer& body, Reader<Reply> read, Reply& reply
 // A plain GET (no request body) or POST, then the reading of its reply.
 template <typename Reply>
 CallResult Exchange(const std::string& path, const wxMemoryBuffer* request, Reader<Reply> read,
-                    Reply& reply) {
+                    Reply& reply, const CancelFlag& cancel) {
     wxMemoryBuffer body;
-    const http::PlainOutcome outcome =
-        request ? http::PlainPost(path, *request, body) : http::PlainGet(path, body);
+    const http::PlainOutcome outcome = request ? http::PlainPost(path, *request, body, cancel)
+                                               : http::PlainGet(path, body, cancel);
     switch (outcome) {
     case http::PlainOutcome::kBody:
         return ReadBody(body, read, reply);
@@ -51,52 +51,52 @@ CallResult Exchange(const std::string& path, const wxMemoryBuffer* request, Read
 } // namespace
 
 CallResult SignIn(const wxString& caBundlePath, const wxString& name, const wxString& password,
-                  const wxString& machineName, SignInReply& reply, const CancelFlag& /*cancel*/) {
+                  const wxString& machineName, SignInReply& reply, const CancelFlag& cancel) {
     wxMemoryBuffer body;
     if (!http::SecurePost(caBundlePath, kSignInPath,
-                          BuildSignInRequest(name, password, machineName), body)) {
+                          BuildSignInRequest(name, password, machineName), body, cancel)) {
         return Failed(kErrRequestFailed);
     }
     return ReadBody<SignInReply>(body, ReadSignInReply, reply);
 }
 
 CallResult CheckNextPatch(const wxString& executableMd5, NextPatchReply& reply,
-                          const CancelFlag& /*cancel*/) {
+                          const CancelFlag& cancel) {
     std::string path;
     if (!NextPatchPath(executableMd5, path)) {
         return Unbuildable("CheckNextPatch");
     }
-    return Exchange<NextPatchReply>(path, nullptr, ReadNextPatchReply, reply);
+    return Exchange<NextPatchReply>(path, nullptr, ReadNextPatchReply, reply, cancel);
 }
 
 CallResult ListSaveData(const wxString& product, const wxString& sessionKey, const wxString& userId,
-                        SaveDataListReply& reply, const CancelFlag& /*cancel*/) {
+                        SaveDataListReply& reply, const CancelFlag& cancel) {
     std::string path;
     if (!SaveDataListPath(product, sessionKey, userId, path)) {
         return Unbuildable("ListSaveData");
     }
-    return Exchange<SaveDataListReply>(path, nullptr, ReadSaveDataListReply, reply);
+    return Exchange<SaveDataListReply>(path, nullptr, ReadSaveDataListReply, reply, cancel);
 }
 
 CallResult DownloadSaveData(const wxString& product, const wxString& sessionKey,
                             const wxString& userId, SaveDownloadReply& reply,
-                            const CancelFlag& /*cancel*/) {
+                            const CancelFlag& cancel) {
     std::string path;
     if (!SaveDownloadPath(product, sessionKey, userId, path)) {
         return Unbuildable("DownloadSaveData");
     }
-    return Exchange<SaveDownloadReply>(path, nullptr, ReadSaveDownloadReply, reply);
+    return Exchange<SaveDownloadReply>(path, nullptr, ReadSaveDownloadReply, reply, cancel);
 }
 
 CallResult UploadSaveData(const wxString& product, const wxString& sessionKey,
                           const wxMemoryBuffer& package, SaveUploadReply& reply,
-                          const CancelFlag& /*cancel*/) {
+                          const CancelFlag& cancel) {
     std::string path;
     wxMemoryBuffer request;
     if (!SaveUploadPath(product, path) || !BuildSaveUploadRequest(sessionKey, package, request)) {
         return Unbuildable("UploadSaveData");
     }
-    return Exchange<SaveUploadReply>(path, &request, ReadSaveUploadReply, reply);
+    return Exchange<SaveUploadReply>(path, &request, ReadSaveUploadReply, reply, cancel);
 }
 
 } // namespace sr::endpoints

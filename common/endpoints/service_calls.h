@@ -5,6 +5,7 @@
 // missing, 96 a downloaded body that doesn't match its digest.
 //
 // Calls block; run them on a worker thread, one at a time (see HttpSession).
+// Each ends early, as kRequestFailed with 87 recorded, once `cancel` is set.
 #pragma once
 
 #include "common/endpoints/next_patch_message.h"
@@ -30,23 +31,24 @@ enum class CallResult {
 // `caBundlePath`. kDone only when the reply held all three keys.
 CallResult SignIn(const wxString& caBundlePath, const wxString& name, const wxString& password,
                   const wxString& machineName, SignInReply& reply,
-                  const CancelFlag& cancel = CancelFlag::Never());
+                  const sr::CancelFlag& cancel = sr::CancelFlag::Never());
 
 // Version check for the installed executable's digest. kDone only when the
 // reply held all four keys.
 CallResult CheckNextPatch(const wxString& executableMd5, NextPatchReply& reply,
-                          const CancelFlag& cancel = CancelFlag::Never());
+                          const sr::CancelFlag& cancel = sr::CancelFlag::Never());
 
 // The save data calls are kDone as soon as the reply is a MessagePack map, even
 // with a key missing (89 recorded) or, for the download, a body whose digest
 // didn't match (96 recorded, no body): the caller judges the values it got.
 CallResult ListSaveData(const wxString& product, const wxString& sessionKey, const wxString& userId,
-                        SaveDataListReply& reply, const CancelFlag& cancel = CancelFlag::Never());
+                        SaveDataListReply& reply,
+                        const sr::CancelFlag& cancel = sr::CancelFlag::Never());
 CallResult DownloadSaveData(const wxString& product, const wxString& sessionKey,
                             const wxString& userId, SaveDownloadReply& reply,
-                            const CancelFlag& cancel = CancelFlag::Never());
+                            const sr::CancelFlag& cancel = sr::CancelFlag::Never());
 CallResult UploadSaveData(const wxString& product, const wxString& sessionKey,
                           const wxMemoryBuffer& package, SaveUploadReply& reply,
-                          const CancelFlag& cancel = CancelFlag::Never());
+                          const sr::CancelFlag& cancel = sr::CancelFlag::Never());
 
 } // namespace sr::endpoints

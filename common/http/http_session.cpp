@@ -39,8 +39,14 @@ HttpSession& HttpSession::Instance() {
     return *g_instance;
 }
 
-std::unique_lock<std::timed_mutex> HttpSession::LockForRequest() {
-    return std::unique_lock<std::timed_mutex>(g_requestLock);
+std::unique_lock<std::timed_mutex> HttpSession::LockForRequest(const CancelFlag& cancel) {
+    std::unique_lock<std::timed_mutex> turn(g_requestLock, std::defer_lock);
+    while (!cancel.IsSet()) {
+        if (turn.try_lock_for(std::chrono::milliseconds(kCancelSliceMs))) {
+            break;
+        }
+    }
+    return turn;
 }
 
 bool HttpSession::WaitUntilIdle(std::chrono::milliseconds limit) {
@@ -63,7 +69,7 @@ wxString HttpSession::CookieText() const {
 
 void HttpSession::ApplyCookies(PlainClient& client) const {
     if (!m_jar.empty()) {
-        client.SetHeader("COOKIE", CookieText());
+        client.SetHeader("COOKIE", CookieText().utf8_string());
     }
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "common/http/plain_client.h"
+#include "common/worker/cancel_flag.h"
 
 #include <chrono>
 #include <mutex>
@@ -20,16 +21,15 @@ class SecureRequest;
 
 class HttpSession {
 public:
-    // The process-wide session, created on the first call. Create it (and so
-    // the toolkit's socket object) only after wxSocketBase::Initialize() has
-    // run on the main thread.
+    // The process-wide session, created on the first call.
     static HttpSession& Instance();
     // Releases the session if it was created; the next Instance() makes a new
     // one. Call at exit, on the main thread, once no worker runs.
     static void DestroyInstance();
 
-    // Held by every request for its whole duration; a second request waits.
-    static std::unique_lock<std::timed_mutex> LockForRequest();
+    // Held by every request for its whole duration; a second request waits,
+    // but gives up (the lock not owned) once `cancel` is set.
+    static std::unique_lock<std::timed_mutex> LockForRequest(const CancelFlag& cancel);
     // At exit: waits (at most `limit`) until no request is in progress, so that
     // the libraries aren't cleaned up under a worker's feet. False on time-out.
     static bool WaitUntilIdle(std::chrono::milliseconds limit);

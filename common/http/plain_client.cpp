@@ -1,107 +1,156 @@
 #include "common/http/plain_client.h"
 
+#include "common/http/reply_limit.h"
+
 #include <algorithm>
-#include <sys/socket.h>
-#include <wx/sckstrm.h>
+#include <strings.h>
+#include <vector>
+#include <wx/log.h>
 
 namespace sr::http {
 namespace {
 
-// The reply body on the client's socket. Closes the connection when deleted.
-class ReplyStream : public wxSocketInputStream {
-public:
-    ReplyStream(wxSocketBase& socket, bool lengthKnown, unsigned long long length)
-        : wxSocketInputStream(socket), m_lengthKnown(lengthKnown), m_remaining(length) {}
-    ~ReplyStream() override { m_i_socket->Close(); }
+constexpr std::size_t kChunkBytes = 64 * 1024;
 
-    // After a failed read, don't wait again for the rest of a buffer.
-    bool CanRead() const override { return m_lasterror == wxSTREAM_NO_ERROR; }
-
-protected:
-    size_t OnSysRead(void* buffer, size_t size) override {
-        if (m_lengthKnown) {
-            if (m_remaining == 0) {
-                m_lasterror = wxSTREAM_EOF;
-                return 0;
-            }
-            size = static_cast<size_t>(std::min<unsigned long long>(size, m_remaining));
-        }
-        const size_t got = m_i_socket->Read(buffer, size).LastCount();
-        if (!m_i_socket->Error()) {
-            m_lasterror = wxSTREAM_NO_ERROR;
-        } else if (m_i_socket->LastError() == wxSOCKET_TIMEDOUT) {
-            m_lasterror = wxSTREAM_READ_ERROR; // the server fell silent
-        } else {
-            // The connection ended. (The toolkit's own "closed" flag outlives
-            // a connection when the client is reused, so it can't tell.)
-            m_lasterror = wxSTREAM_EOF;
-        }
-        m_remaining -= m_lengthKnown ? got : 0;
-        return got;
+// "Content-Length" as a plain decimal number; false for anything else.
+bool ParseLength(const std::string& text, unsigned long long& length) {
+    if (text.empty() || text.size() > 19 ||
+        !std::all_of(text.begin(), text.end(),
+                     [](unsigned char c) { return c >= '0' && c <= '9'; })) {
+        return false;
     }
+    length = std::stoull(text);
+    return true;
+}
 
-private:
-    bool m_lengthKnown;
-    unsigned long long m_remaining;
-};
+// Reads the body after its first bytes (`start`, what came with the head):
+// `announced` bytes when the length is known, else up to the connection's end.
+bool ReadBody(PlainConnection& connection, const std::string& start, bool known,
+              unsigned long long announced, wxMemoryBuffer& reply, std::size_t limit) {
+    BoundedBody body(reply, limit);
+    const auto bounded = [&](const char* data, std::size_t size) {
+        if (body.Append(data, size)) {
+            return true;
+        }
+        wxLogStatus("reply is over the bound of %zu bytes", limit);
+        return false;
+    };
+    // Bytes past the announced length are not part of the reply.
+    const std::size_t first =
+        known ? static_cast<std::size_t>(std::min<unsigned long long>(start.size(), announced))
+              : start.size();
+    if (!bounded(start.data(), first)) {
+        return false;
+    }
+    std::vector<char> chunk(kChunkBytes);
+    for (;;) {
+        const unsigned long long remaining = known ? announced - reply.GetDataLen() : kChunkBytes;
+        if (remaining == 0) {
+            return true;
+        }
+        const long got =
+            connection.Receive(chunk.data(), std::min<unsigned long long>(remaining, kChunkBytes));
+        if (got < 0) {
+            return false; // the connection said why
+        }
+        if (got == 0) {
+            if (!known) {
+                return true;
+            }
+            wxLogStatus("reply of %zu bytes, %llu announced", reply.GetDataLen(), announced);
+            return false;
+        }
+        if (!bounded(chunk.data(), static_cast<std::size_t>(got))) {
+            return false;
+        }
+    }
+}
 
 } // namespace
 
-CookieJar PlainClient::ReceivedCookies() const {
-    CookieJar cookies;
-    for (const auto& [name, value] : m_cookies) {
-        cookies[name] = value;
-    }
-    return cookies;
-}
-
 void PlainClient::ForgetLastRequest() {
-    ClearHeaders();
-    m_read = false;
-    m_postBuffer.Clear(); // a POST that never got sent would turn the next GET into one
-    m_contentType.clear();
-    // A closed socket still hands out its pushed-back bytes, and only those:
-    // read them away. (Before the first connection there is no socket yet.)
-    Close();
-    if (IsOk()) {
-        char sink[4096];
-        do {
-            Read(sink, sizeof sink);
-        } while (LastCount() == sizeof sink);
-    }
+    m_headers.clear();
 }
 
-wxInputStream* PlainClient::GetInputStream(const wxString& path) {
-    m_lastError = wxPROTO_CONNERR;
-    if (!m_addr) {
-        return nullptr;
+void PlainClient::SetHeader(const std::string& name, const std::string& value) {
+    for (auto& [present, presentValue] : m_headers) {
+        if (::strcasecmp(present.c_str(), name.c_str()) == 0) {
+            presentValue = value;
+            return;
+        }
     }
-    // A blocking socket never registers with an event loop: the toolkit's
-    // events would be handled on the main thread while a worker uses it.
-    // WAITALL: a write goes on until every byte is out.
-    SetFlags(wxSOCKET_BLOCK | wxSOCKET_WAITALL);
-    if (!wxProtocol::Connect(*m_addr)) {
-        return nullptr;
-    }
-    // On Unix the toolkit leaves a blocking socket's descriptor blocking, so a
-    // silent server would hold recv() for ever. A descriptor whose own waits
-    // end at once hands every wait to the toolkit, which waits in select()
-    // for at most the time-out.
-    const timeval brief{0, 1000};
-    const int fd = static_cast<int>(GetSocket());
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &brief, sizeof brief);
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &brief, sizeof brief);
+    m_headers[name] = value;
+}
 
-    const wxString method = !m_method.empty()        ? m_method
-                            : m_postBuffer.IsEmpty() ? wxString("GET")
-                                                     : wxString("POST");
-    if (!BuildRequest(path, method)) {
-        return nullptr;
+bool PlainClient::Resolve(const std::string& host, int port) {
+    m_addresses = ResolveHost(host, port);
+    if (!m_addresses) {
+        return false;
     }
-    unsigned long long length = 0;
-    const bool lengthKnown = GetHeader("Content-Length").ToULongLong(&length);
-    m_lastError = wxPROTO_NOERR;
-    return new ReplyStream(*this, lengthKnown, length);
+    SetHeader("Host", port == 80 ? host : host + ":" + std::to_string(port));
+    return true;
+}
+
+std::string PlainClient::RequestHead(const std::string& method, const std::string& path) const {
+    std::string head = method + " " + path + " HTTP/1.0\r\n";
+    for (const auto& [name, value] : m_headers) {
+        head += name + ": " + value + "\r\n";
+    }
+    return head + "\r\n";
+}
+
+bool PlainClient::ReadHead(PlainConnection& connection, ReplyHead& head, std::string& bodyStart) {
+    std::vector<char> chunk(kChunkBytes);
+    while (head.GetState() == ReplyHead::State::kIncomplete) {
+        const long got = connection.Receive(chunk.data(), chunk.size());
+        if (got <= 0) {
+            if (got == 0) {
+                wxLogStatus("reply broken off in its head");
+            }
+            return false;
+        }
+        const std::size_t size = static_cast<std::size_t>(got);
+        const std::size_t taken = head.Feed(chunk.data(), size);
+        bodyStart.assign(chunk.data() + taken, size - taken);
+    }
+    if (head.GetState() == ReplyHead::State::kRefused) {
+        wxLogStatus("reply refused: %s", head.Problem());
+        return false;
+    }
+    m_cookies = head.Cookies();
+    return true;
+}
+
+bool PlainClient::Exchange(const std::string& path, const wxMemoryBuffer* body,
+                           wxMemoryBuffer& reply, std::size_t limit, const WaitRules& rules) {
+    reply.Clear();
+    if (body) {
+        SetHeader("Content-Length", std::to_string(body->GetDataLen()));
+    }
+    PlainConnection connection(rules);
+    const std::string request = RequestHead(body ? "POST" : "GET", path);
+    if (!connection.Connect(m_addresses.get()) ||
+        !connection.SendAll(request.data(), request.size()) ||
+        (body && !connection.SendAll(body->GetData(), body->GetDataLen()))) {
+        return false;
+    }
+    ReplyHead head;
+    std::string bodyStart;
+    if (!ReadHead(connection, head, bodyStart)) {
+        return false;
+    }
+    const std::string lengthText = head.Header("Content-Length");
+    unsigned long long announced = 0;
+    const bool known = !lengthText.empty();
+    if (known && !ParseLength(lengthText, announced)) {
+        wxLogStatus("reply announces an unreadable length \"%s\"", lengthText.substr(0, 40));
+        return false;
+    }
+    if (known && announced > limit) {
+        wxLogStatus("reply of %llu bytes is over the bound of %zu", announced, limit);
+        return false;
+    }
+    return ReadBody(connection, bodyStart, known, announced, reply, limit);
 }
 
 } // namespace sr::http

@@ -1,46 +1,61 @@
-// The plain HTTP client: the toolkit's wxHTTP, which writes the request line,
-// the headers and the body and parses the reply's status line, headers and
-// cookies, with what the session needs on top of it:
-// - the cookies of the last accepted reply, which wxHTTP keeps to itself;
-// - a clean slate for every request;
-// - a socket that a worker thread can use with bounded waits.
+// The plain HTTP/1.0 client that the session reuses for every plain request:
+// it writes the request line, the headers and the body, and reads the reply's
+// status line, headers, cookies and body over a PlainConnection (bare POSIX
+// sockets with bounded, cancellable waits; no toolkit sockets, so nothing of
+// it touches the GUI thread's event loop).
+//
+// The request goes out as the service has always received it:
+//   "GET|POST <path> HTTP/1.0\r\n", then each header as "Name: value\r\n" in
+//   ascending byte order of the names, then "\r\n" and, for a POST, the body.
 #pragma once
 
+#include "common/http/plain_connection.h"
+#include "common/http/reply_head.h"
+
 #include <map>
-#include <wx/protocol/http.h>
+#include <string>
+#include <wx/buffer.h>
 
 namespace sr::http {
 
-// Cookie name to value, in ascending order of the names.
-using CookieJar = std::map<wxString, wxString>;
-
-class PlainClient : public wxHTTP {
+class PlainClient {
 public:
-    // The "Set-Cookie" pairs of the last reply whose status was below 400
-    // (name before the first "=", value up to the first ";"). The toolkit
-    // replaces them only when it parses a reply's headers, so a refused reply
-    // leaves the cookies of the reply before it.
-    CookieJar ReceivedCookies() const;
+    PlainClient() : m_addresses(nullptr, ::freeaddrinfo) {}
 
-    // Forgets what the previous request left in the client, which the toolkit
-    // keeps when a request fails before its reply headers were parsed (no
-    // connection, a status of 400 or above, a broken status line):
-    // - its request headers (a stale "Content-Length" or "COOKIE", say);
-    // - its body, when it never got sent;
-    // - the reply bytes that it read ahead and pushed back into the socket,
-    //   which would otherwise be taken for the next reply's status line.
-    // Call before the first header of every request.
+    // Starts a new request from a clean slate: no header of the previous one
+    // (a stale "Content-Length" or "COOKIE", say) goes out again.
     void ForgetLastRequest();
 
-    // Connects, sends the request for `path` and reads the reply's status line
-    // and headers, as wxHTTP does, but with a socket fit for worker threads:
-    // it is never tied to the main thread's event loop, and every wait on it
-    // (each write and read after the connection stands) ends after the
-    // time-out given to SetTimeout. Null when that fails or the status is 400
-    // or above. The stream yields the body: as many bytes as "Content-Length"
-    // announces, else everything up to the connection's end; a wait that
-    // times out is a read error, never the body's end.
-    wxInputStream* GetInputStream(const wxString& path) override;
+    // Sets a request header; a header of the same name (compared without
+    // case) is replaced, keeping the spelling of its first setting.
+    void SetHeader(const std::string& name, const std::string& value);
+
+    // Looks up `host` for `port` and sets "Host" to the host name, with
+    // ":port" unless the port is 80. False when the host has no address.
+    bool Resolve(const std::string& host, int port);
+
+    // Sends the request for `path` (GET, or POST with "Content-Length" and
+    // `body` when a body is given) to the resolved host and reads the reply
+    // into `reply`, at most `limit` bytes: as many as "Content-Length"
+    // announces, else everything up to the connection's end. True for a whole
+    // reply with a status of 100-399. False, with a status log line saying
+    // why, for no connection, a refused or over-long head, a body over the
+    // bound or cut short, silence, the deadline or a cancellation.
+    bool Exchange(const std::string& path, const wxMemoryBuffer* body, wxMemoryBuffer& reply,
+                  std::size_t limit, const WaitRules& rules);
+
+    // The "Set-Cookie" pairs of the last reply whose head was accepted whole
+    // (status below 400, within the bounds). A refused or broken reply leaves
+    // the cookies of the reply before it.
+    const CookieJar& ReceivedCookies() const { return m_cookies; }
+
+private:
+    std::string RequestHead(const std::string& method, const std::string& path) const;
+    bool ReadHead(PlainConnection& connection, ReplyHead& head, std::string& bodyStart);
+
+    std::map<std::string, std::string> m_headers;
+    AddressList m_addresses;
+    CookieJar m_cookies;
 };
 
 } // namespace sr::http

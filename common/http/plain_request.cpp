@@ -3,8 +3,6 @@
 #include "common/http/http_session.h"
 #include "common/settings.h"
 
-#include <memory>
-#include <vector>
 #include <wx/log.h>
 
 namespace sr::http {
@@ -12,67 +10,33 @@ namespace {
 
 // The toolkit would name its own version; the service has always seen this one.
 const char kUserAgent[] = "wxWidgets 3.1.0";
-constexpr std::size_t kChunkBytes = 64 * 1024;
-
-// Reads the reply stream to its end, in chunks, stopping at the bound.
-bool ReadWhole(PlainClient& client, wxInputStream& stream, wxMemoryBuffer& reply,
-               std::size_t limit) {
-    BoundedBody body(reply, limit);
-    unsigned long long announced = 0;
-    const bool known = client.GetHeader("Content-Length").ToULongLong(&announced);
-    if (known && announced > limit) {
-        wxLogStatus("reply of %llu bytes is over the bound of %zu", announced, limit);
-        return false;
-    }
-    std::vector<char> chunk(kChunkBytes);
-    for (;;) {
-        stream.Read(chunk.data(), chunk.size());
-        const std::size_t got = stream.LastRead();
-        if (!body.Append(chunk.data(), got)) {
-            wxLogStatus("reply is over the bound of %zu bytes", limit);
-            return false;
-        }
-        if (got == 0 || !stream.IsOk()) {
-            break;
-        }
-    }
-    if (stream.GetLastError() != wxSTREAM_EOF) { // a time-out or a broken connection
-        wxLogStatus("reply broken off after %zu bytes", reply.GetDataLen());
-        return false;
-    }
-    if (known && reply.GetDataLen() != announced) {
-        wxLogStatus("reply of %zu bytes, %llu announced", reply.GetDataLen(), announced);
-        return false;
-    }
-    return true;
-}
 
 PlainOutcome Request(const std::string& path, const wxMemoryBuffer* body, wxMemoryBuffer& reply,
-                     std::size_t limit) {
+                     const CancelFlag& cancel, std::size_t limit) {
     reply.Clear();
-    const auto onlyRequest = HttpSession::LockForRequest();
+    const auto onlyRequest = HttpSession::LockForRequest(cancel);
+    if (!onlyRequest.owns_lock()) {
+        wxLogStatus("request cancelled");
+        return PlainOutcome::kRequestFailed;
+    }
     const Settings& settings = Settings::Get();
+    const WaitRules rules{cancel,
+                          std::chrono::steady_clock::now() +
+                              std::chrono::seconds(settings.timings.requestDeadlineSeconds),
+                          std::chrono::seconds(settings.timings.silenceSeconds)};
     HttpSession& session = HttpSession::Instance();
     PlainClient& client = session.Client();
 
     client.ForgetLastRequest();
     client.SetHeader("Content-type", "text/html; charset=utf-8");
     client.SetHeader("User-Agent", kUserAgent);
-    client.SetTimeout(settings.timings.silenceSeconds);
     session.ApplyCookies(client);
-    if (!client.Connect(wxString::FromUTF8(settings.serviceHost),
-                        static_cast<unsigned short>(settings.httpPort))) {
+    if (!client.Resolve(settings.serviceHost, settings.httpPort)) {
+        wxLogStatus("service host \"%s\" not resolved", settings.serviceHost);
         return PlainOutcome::kHostNotResolved;
     }
-    if (body) {
-        // The "Content-type" set above wins over this one: the body is sent raw.
-        client.SetPostBuffer("multipart/form-data", *body);
-    }
-    std::unique_ptr<wxInputStream> stream(client.GetInputStream(wxString::FromUTF8(path)));
-    const bool ok = stream && ReadWhole(client, *stream, reply, limit);
+    const bool ok = client.Exchange(path, body, reply, limit, rules);
     session.StoreCookies(client, true);
-    stream.reset();
-    client.Close();
     if (!ok) {
         reply.Clear();
         return PlainOutcome::kRequestFailed;
@@ -82,13 +46,14 @@ PlainOutcome Request(const std::string& path, const wxMemoryBuffer* body, wxMemo
 
 } // namespace
 
-PlainOutcome PlainGet(const std::string& path, wxMemoryBuffer& reply, std::size_t limit) {
-    return Request(path, nullptr, reply, limit);
+PlainOutcome PlainGet(const std::string& path, wxMemoryBuffer& reply, const CancelFlag& cancel,
+                      std::size_t limit) {
+    return Request(path, nullptr, reply, cancel, limit);
 }
 
 PlainOutcome PlainPost(const std::string& path, const wxMemoryBuffer& body, wxMemoryBuffer& reply,
-                       std::size_t limit) {
-    return Request(path, &body, reply, limit);
+                       const CancelFlag& cancel, std::size_t limit) {
+    return Request(path, &body, reply, cancel, limit);
 }
 
 } // namespace sr::http

@@ -2,14 +2,21 @@
 // client, GET or (with a body) POST. Every request carries the header
 // "Content-type: text/html; charset=utf-8", also a POST: its body goes out as
 // it is, with that content type and no multipart framing, which is what the
-// service reads. Each wait on the socket is bounded by the silence time-out
-// (Settings timings.silenceSeconds); host and port come from the settings.
+// service reads. Host and port come from the settings.
 //
-// Runs on a worker thread; wxSocketBase::Initialize() must have run on the
-// main thread before the first request. One request at a time (HttpSession).
+// Every request is bounded in time: no single wait on the socket lasts longer
+// than the silence time-out (Settings timings.silenceSeconds), the request as a
+// whole ends at its deadline (timings.requestDeadlineSeconds, counted from when
+// it gets its turn), and it gives up within a fraction of a second once
+// `cancel` is set. Each of these, like every other failure, is logged at
+// status level and ends as kRequestFailed.
+//
+// Runs on a worker thread; needs no toolkit socket set-up. One request at a
+// time (HttpSession).
 #pragma once
 
 #include "common/http/reply_limit.h"
+#include "common/worker/cancel_flag.h"
 
 #include <string>
 #include <wx/buffer.h>
@@ -19,7 +26,8 @@ namespace sr::http {
 enum class PlainOutcome {
     kBody,            // a reply with a status of 100-399 was read whole into `reply`
     kHostNotResolved, // the service host has no address; the cookie jar is unchanged
-    kRequestFailed,   // no connection, a status of 400 or above, a broken or over-long reply
+    kRequestFailed,   // no connection, a status of 400 or above, a broken or over-long
+                      // reply, silence, the deadline, or a cancellation
 };
 
 // `path` is the path with its query, already percent-encoded (plain ASCII).
@@ -27,8 +35,10 @@ enum class PlainOutcome {
 // exactly the cookies of the client's last accepted reply. `reply` is empty
 // unless the outcome is kBody.
 PlainOutcome PlainGet(const std::string& path, wxMemoryBuffer& reply,
+                      const sr::CancelFlag& cancel = sr::CancelFlag::Never(),
                       std::size_t limit = kMaxReplyBytes);
 PlainOutcome PlainPost(const std::string& path, const wxMemoryBuffer& body, wxMemoryBuffer& reply,
+                       const sr::CancelFlag& cancel = sr::CancelFlag::Never(),
                        std::size_t limit = kMaxReplyBytes);
 
 } // namespace sr::http

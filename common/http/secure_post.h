@@ -2,9 +2,12 @@
 // the service host (port from the settings when it isn't 443). The server's
 // certificate must chain to the CA bundle the caller names. Used by the
 // sign-in only; one request at a time with the plain transport (HttpSession).
+// Bounded in time as SecureRequest says; setting `cancel` ends it within about
+// a second, as a failure logged "request cancelled".
 #pragma once
 
 #include "common/http/reply_limit.h"
+#include "common/worker/cancel_flag.h"
 
 #include <string>
 #include <wx/buffer.h>
@@ -17,6 +20,7 @@ namespace sr::http {
 // leaves `reply` empty. Either way the cookie jar is replaced by the cookies
 // of the request's handle. libcurl must have been initialised for the process.
 bool SecurePost(const wxString& caBundlePath, const std::string& path, const wxMemoryBuffer& data,
-                wxMemoryBuffer& reply, std::size_t limit = kMaxReplyBytes);
+                wxMemoryBuffer& reply, const sr::CancelFlag& cancel = sr::CancelFlag::Never(),
+                std::size_t limit = kMaxReplyBytes);
 
 } // namespace sr::http

@@ -12,6 +12,12 @@ std::size_t WriteReply(char* data, std::size_t size, std::size_t count, void* si
     return body.Append(data, size * count) ? size * count : 0;
 }
 
+// libcurl's progress report, during connecting and the handshake too; a
+// non-zero return aborts the transfer with CURLE_ABORTED_BY_CALLBACK.
+int CheckCancel(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const CancelFlag*>(flag)->IsSet() ? 1 : 0;
+}
+
 } // namespace
 
 SecureRequest::SecureRequest(const wxString& caBundlePath) : m_handle(curl_easy_init()) {
@@ -30,9 +36,13 @@ SecureRequest::SecureRequest(const wxString& caBundlePath) : m_handle(curl_easy_
     curl_easy_setopt(m_handle, CURLOPT_CAPATH, nullptr);
     // A server that stops sending ends the request instead of holding the
     // sign-in forever; the plain transport has the same silence bound.
+    const Timings& timings = Settings::Get().timings;
     curl_easy_setopt(m_handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(m_handle, CURLOPT_LOW_SPEED_TIME,
-                     static_cast<long>(Settings::Get().timings.silenceSeconds));
+    curl_easy_setopt(m_handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timings.silenceSeconds));
+    // The connect time-out covers the TLS handshake: a server that accepts and
+    // never answers it gives up after the same silence, not libcurl's 300 s.
+    curl_easy_setopt(m_handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timings.silenceSeconds));
+    curl_easy_setopt(m_handle, CURLOPT_TIMEOUT, static_cast<long>(timings.requestDeadlineSeconds));
 }
 
 SecureRequest::~SecureRequest() {
@@ -49,7 +59,8 @@ void SecureRequest::SetCookieString(const std::string& cookies) {
 }
 
 bool SecureRequest::PostForm(const std::string& url, const std::string& fieldName, const void* data,
-                             std::size_t size, wxMemoryBuffer& reply, std::size_t limit) {
+                             std::size_t size, wxMemoryBuffer& reply, std::size_t limit,
+                             const CancelFlag& cancel) {
     BoundedBody body(reply, limit);
     m_status = 0;
     if (!m_handle) {
@@ -66,6 +77,9 @@ bool SecureRequest::PostForm(const std::string& url, const std::string& fieldNam
     curl_easy_setopt(m_handle, CURLOPT_MIMEPOST, m_form);
     curl_easy_setopt(m_handle, CURLOPT_WRITEFUNCTION, WriteReply);
     curl_easy_setopt(m_handle, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(m_handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(m_handle, CURLOPT_XFERINFOFUNCTION, CheckCancel);
+    curl_easy_setopt(m_handle, CURLOPT_XFERINFODATA, &cancel);
     m_result = curl_easy_perform(m_handle);
     curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &m_status);
     const bool ok = m_result == CURLE_OK && m_status >= 200 && m_status <= 299;

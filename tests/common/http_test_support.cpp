@@ -5,25 +5,24 @@
 #include "common/settings.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <curl/curl.h>
+#include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <wx/socket.h>
 
 namespace sr_test {
 
 void HttpTest::SetUpTestSuite() {
-    ASSERT_TRUE(wxSocketBase::Initialize());
     ASSERT_EQ(curl_global_init(CURL_GLOBAL_DEFAULT), CURLE_OK);
 }
 
 void HttpTest::TearDownTestSuite() {
     sr::http::HttpSession::DestroyInstance();
     curl_global_cleanup();
-    wxSocketBase::Shutdown();
 }
 
 void HttpTest::SetUp() {
@@ -42,10 +41,20 @@ LocalServer::LocalServer(httplib::Server& server)
     while (!m_server.is_running()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    m_watchdog = std::thread([this] {
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_done.wait_for(guard, kServerDeadline, [this] { return m_stopping; });
+        m_server.stop();
+    });
 }
 
 LocalServer::~LocalServer() {
-    m_server.stop();
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_stopping = true;
+    }
+    m_done.notify_all();
+    m_watchdog.join();
     m_thread.join();
 }
 
@@ -66,14 +75,40 @@ int BindLoopback(int fd) {
 
 } // namespace
 
-int UnusedPort() {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int port = BindLoopback(probe);
-    ::close(probe);
-    return port;
+ClosedPort::ClosedPort()
+    : m_socket(::socket(AF_INET, SOCK_STREAM, 0)), m_port(BindLoopback(m_socket)) {
+    EXPECT_NE(m_port, 0) << "no port to hold closed";
 }
 
-RawServer::RawServer(std::string answer, Tail tail) : m_answer(std::move(answer)), m_tail(tail) {
+ClosedPort::~ClosedPort() {
+    ::close(m_socket);
+}
+
+CancelLater::CancelLater(sr::CancelFlag& flag, std::chrono::milliseconds delay)
+    : m_thread([&flag, delay] {
+          std::this_thread::sleep_for(delay);
+          flag.Cancel();
+      }) {}
+
+CancelLater::~CancelLater() {
+    m_thread.join();
+}
+
+long ResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    ADD_FAILURE() << "no VmRSS in /proc/self/status";
+    return 0;
+}
+
+RawServer::RawServer(std::string answer, Tail tail, std::string tailBytes)
+    : m_answer(std::move(answer)), m_tail(tail), m_tailBytes(std::move(tailBytes)),
+      m_deadline(std::chrono::steady_clock::now() + kServerDeadline) {
     m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
     m_port = BindLoopback(m_listener);
     if (m_port == 0 || ::listen(m_listener, 8) != 0) {
@@ -96,8 +131,28 @@ std::vector<std::string> RawServer::Requests() const {
     return m_requests;
 }
 
+bool RawServer::Stopping() const {
+    return m_stop || std::chrono::steady_clock::now() >= m_deadline;
+}
+
+bool RawServer::Send(int connection, const char* bytes, std::size_t size) {
+    while (size > 0 && !Stopping()) {
+        pollfd ready{connection, POLLOUT, 0};
+        if (::poll(&ready, 1, 20) != 1) {
+            continue;
+        }
+        const ssize_t sent = ::send(connection, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0 && errno != EAGAIN && errno != EINTR) {
+            return false; // the client went away
+        }
+        bytes += sent > 0 ? sent : 0;
+        size -= sent > 0 ? static_cast<std::size_t>(sent) : 0;
+    }
+    return size == 0;
+}
+
 void RawServer::Serve() {
-    while (!m_stop) {
+    while (!Stopping()) {
         pollfd ready{m_listener, POLLIN, 0};
         if (::poll(&ready, 1, 20) == 1) {
             const int connection = ::accept(m_listener, nullptr, nullptr);
@@ -114,7 +169,11 @@ void RawServer::Answer(int connection) {
     std::string request;
     std::size_t wanted = std::string::npos;
     char buffer[4096];
-    while (wanted == std::string::npos || request.size() < wanted) {
+    while ((wanted == std::string::npos || request.size() < wanted) && !Stopping()) {
+        pollfd ready{connection, POLLIN, 0};
+        if (::poll(&ready, 1, 20) != 1) {
+            continue;
+        }
         const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
         if (got <= 0) {
             break;
@@ -136,18 +195,30 @@ void RawServer::Answer(int connection) {
         std::lock_guard<std::mutex> guard(m_lock);
         m_requests.push_back(request);
     }
-    bool open = ::send(connection, m_answer.data(), m_answer.size(), MSG_NOSIGNAL) >= 0;
-    const std::string filler(64 * 1024, 'x');
-    while (open && !m_stop && m_tail != Tail::kClose) {
+    bool open = Send(connection, m_answer.data(), m_answer.size());
+    std::size_t trickled = 0;
+    while (open && !Stopping() && m_tail != Tail::kClose) {
         if (m_tail == Tail::kEndless) {
-            open = ::send(connection, filler.data(), filler.size(), MSG_NOSIGNAL) >= 0;
+            open = Send(connection, m_tailBytes.data(), m_tailBytes.size());
+        } else if (m_tail == Tail::kTrickle && trickled < m_tailBytes.size()) {
+            open = Send(connection, m_tailBytes.data() + trickled++, 1);
+            std::this_thread::sleep_for(kTrickleInterval);
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
 }
 
-StatusLines::StatusLines() : m_previous(wxLog::SetActiveTarget(this)) {}
+StatusLines::StatusLines() {
+    // Lines that workers logged before belong to the target before this one.
+    wxLog::FlushActive();
+    m_previous = wxLog::SetActiveTarget(this);
+}
+
+const std::vector<std::string>& StatusLines::Lines() {
+    wxLog::FlushActive(); // a worker's records wait in the toolkit's buffer until then
+    return m_lines;
+}
 
 StatusLines::~StatusLines() {
     wxLog::SetActiveTarget(m_previous);

@@ -1,9 +1,15 @@
-// Shared pieces of the HTTP layer's tests: a fixture that makes the toolkit's
-// sockets and libcurl usable and points the settings at 127.0.0.1, in-process
-// servers on ephemeral ports, and a log target that keeps status lines.
+// Shared pieces of the HTTP layer's tests: a fixture that makes libcurl usable
+// and points the settings at 127.0.0.1, in-process servers on ephemeral ports
+// (each stops by itself at a deadline, so a test that goes wrong can't leave
+// one running), a port that refuses connections, and a log target that keeps
+// status lines.
 #pragma once
 
+#include "common/worker/cancel_flag.h"
+
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <mutex>
@@ -14,8 +20,8 @@
 
 namespace sr_test {
 
-// Sockets must be initialised on the main thread before a worker uses them;
-// the programs do it in their start-up, the test main doesn't.
+// libcurl must be initialised for the process before a request; the programs
+// do it in their start-up, the test main doesn't.
 class HttpTest : public testing::Test {
 protected:
     static void SetUpTestSuite();
@@ -32,8 +38,11 @@ template <typename Work> auto OnWorker(Work work) {
     return result;
 }
 
+// How long an in-process test server serves at most.
+constexpr std::chrono::seconds kServerDeadline{60};
+
 // An httplib server (plain or TLS) on 127.0.0.1 and an ephemeral port,
-// serving on a thread of its own until destroyed.
+// serving on a thread of its own until destroyed or its deadline.
 class LocalServer {
 public:
     explicit LocalServer(httplib::Server& server);
@@ -44,19 +53,27 @@ private:
     httplib::Server& m_server;
     int m_port;
     std::thread m_thread;
+    std::mutex m_lock;
+    std::condition_variable m_done;
+    bool m_stopping = false;
+    std::thread m_watchdog; // stops the server at its deadline
 };
 
 // A bare TCP server for what httplib hides or won't do: it records each
-// request as raw bytes and answers it with fixed bytes, then does `tail`.
+// request as raw bytes and answers it with fixed bytes, then does `tail`. It
+// stops serving at its deadline (kServerDeadline), also mid-answer.
 class RawServer {
 public:
     enum class Tail {
         kClose,    // close the connection after the answer
         kHoldOpen, // keep it open, silent, until the server stops
-        kEndless,  // keep sending bytes after the answer until the client gives up
+        kEndless,  // keep sending `tailBytes` after the answer until the client gives up
+        kTrickle,  // send `tailBytes` one byte every kTrickleInterval, then hold it open
     };
+    static constexpr std::chrono::milliseconds kTrickleInterval{400};
 
-    explicit RawServer(std::string answer, Tail tail = Tail::kClose);
+    explicit RawServer(std::string answer, Tail tail = Tail::kClose,
+                       std::string tailBytes = std::string(64 * 1024, 'x'));
     ~RawServer();
     int Port() const { return m_port; }
     std::vector<std::string> Requests() const;
@@ -64,9 +81,14 @@ public:
 private:
     void Serve();
     void Answer(int connection);
+    // Sends all of `bytes` unless the client goes away or the server stops.
+    bool Send(int connection, const char* bytes, std::size_t size);
+    bool Stopping() const;
 
     std::string m_answer;
     Tail m_tail;
+    std::string m_tailBytes;
+    std::chrono::steady_clock::time_point m_deadline;
     int m_listener = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
@@ -80,18 +102,45 @@ class StatusLines : public wxLog {
 public:
     StatusLines();
     ~StatusLines() override;
-    const std::vector<std::string>& Lines() const { return m_lines; }
+    // Takes in the lines that workers logged so far, then returns them all.
+    const std::vector<std::string>& Lines();
 
 protected:
     void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) override;
 
 private:
-    wxLog* m_previous;
+    wxLog* m_previous = nullptr;
     std::vector<std::string> m_lines;
 };
 
-// A port on 127.0.0.1 where nothing listens (any more): connections are refused.
-int UnusedPort();
+// A port on 127.0.0.1 held by a bound socket that never listens: connections
+// to it are refused for as long as the object lives, and no other server can
+// take the port meanwhile.
+class ClosedPort {
+public:
+    ClosedPort();
+    ~ClosedPort();
+    ClosedPort(const ClosedPort&) = delete;
+    ClosedPort& operator=(const ClosedPort&) = delete;
+    int Port() const { return m_port; }
+
+private:
+    int m_socket;
+    int m_port;
+};
+
+// Sets `flag` from a thread of its own after `delay`; joins it when destroyed.
+class CancelLater {
+public:
+    CancelLater(sr::CancelFlag& flag, std::chrono::milliseconds delay);
+    ~CancelLater();
+
+private:
+    std::thread m_thread;
+};
+
+// The resident memory of this process in KiB (VmRSS of /proc/self/status).
+long ResidentKiB();
 
 // An ordinary reply of the service: status 200 with a MessagePack body.
 void ReplyMsgpack(httplib::Response& res, const std::string& body);

@@ -26,9 +26,10 @@ protected:
 
 } // namespace
 
-TEST_F(PlainTransport, PostGoesOutAsHttp10WithTheFixedContentTypeAndTheRawBody) {
+TEST_F(PlainTransport, PostGoesOutAsHttp10WithTheFixedHeadersAndTheRawBody) {
     RawServer server(kOkReply);
     UsePort(server.Port());
+    HttpSession::Instance().SetCookies({{"sid", "abc"}});
     const std::string body("\x81\xa1k\xa1v", 5);
     wxMemoryBuffer reply;
     const PlainOutcome outcome =
@@ -36,19 +37,19 @@ TEST_F(PlainTransport, PostGoesOutAsHttp10WithTheFixedContentTypeAndTheRawBody) 
     ASSERT_EQ(outcome, PlainOutcome::kBody);
     EXPECT_EQ(Bytes(reply), "ok");
 
+    // The bytes the service has always received, headers in this order; the
+    // body goes out raw, never as multipart.
     ASSERT_EQ(server.Requests().size(), 1u);
-    const std::string request = server.Requests()[0];
-    const std::string port = std::to_string(server.Port());
-    EXPECT_EQ(request.rfind("POST /products/27/x.mpac HTTP/1.0\r\n", 0), 0u) << request;
-    for (const std::string& header :
-         std::vector<std::string>{"Content-type: text/html; charset=utf-8", "Content-Length: 5",
-                                  "User-Agent: wxWidgets 3.1.0", "Host: 127.0.0.1:" + port}) {
-        EXPECT_NE(request.find("\r\n" + header + "\r\n"), std::string::npos)
-            << "missing \"" << header << "\" in:\n"
-            << request;
-    }
-    EXPECT_EQ(request.find("multipart"), std::string::npos) << request;
-    EXPECT_EQ(request.substr(request.size() - 9), "\r\n\r\n" + body) << "body sent as it is";
+    EXPECT_EQ(server.Requests()[0], "POST /products/27/x.mpac HTTP/1.0\r\n"
+                                    "COOKIE: sid=abc;\r\n"
+                                    "Content-Length: 5\r\n"
+                                    "Content-type: text/html; charset=utf-8\r\n"
+                                    "Host: 127.0.0.1:" +
+                                        std::to_string(server.Port()) +
+                                        "\r\n"
+                                        "User-Agent: wxWidgets 3.1.0\r\n"
+                                        "\r\n" +
+                                        body);
 }
 
 TEST_F(PlainTransport, CookieHeaderCarriesTheJarAndIsAbsentWhenItIsEmpty) {
@@ -131,13 +132,14 @@ TEST_F(PlainTransport, UnresolvableHostKeepsTheJar) {
 
 TEST_F(PlainTransport, RequestAfterAFailedPostCarriesNothingOfIt) {
     RawServer refusing("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+    const sr_test::ClosedPort closed;
     struct Row {
         const char* name;
         int port; // where the POST goes
     };
     const Row rows[] = {
         {"POST refused with 404", refusing.Port()},
-        {"POST that found no server", sr_test::UnusedPort()},
+        {"POST that found no server", closed.Port()},
     };
     for (const Row& row : rows) {
         UsePort(row.port);
@@ -153,11 +155,14 @@ TEST_F(PlainTransport, RequestAfterAFailedPostCarriesNothingOfIt) {
         UsePort(server.Port());
         ASSERT_EQ(OnWorker([&] { return sr::http::PlainGet("/next", reply); }), PlainOutcome::kBody)
             << row.name;
-        const std::string request = server.Requests().at(0);
-        EXPECT_EQ(request.rfind("GET /next HTTP/1.0\r\n", 0), 0u) << row.name << ":\n" << request;
-        EXPECT_EQ(request.find("Content-Length"), std::string::npos) << row.name << ":\n"
-                                                                     << request;
-        EXPECT_EQ(request.find("COOKIE"), std::string::npos) << row.name << ":\n" << request;
+        EXPECT_EQ(server.Requests().at(0), "GET /next HTTP/1.0\r\n"
+                                           "Content-type: text/html; charset=utf-8\r\n"
+                                           "Host: 127.0.0.1:" +
+                                               std::to_string(server.Port()) +
+                                               "\r\n"
+                                               "User-Agent: wxWidgets 3.1.0\r\n"
+                                               "\r\n")
+            << row.name;
     }
 }
 
@@ -184,10 +189,36 @@ TEST_F(PlainTransport, OverLongBrokenOrStalledRepliesFail) {
         RawServer server(row.answer, row.tail);
         UsePort(server.Port());
         wxMemoryBuffer reply;
-        EXPECT_EQ(OnWorker([&] { return sr::http::PlainGet("/", reply, row.limit); }),
+        EXPECT_EQ(OnWorker([&] {
+                      return sr::http::PlainGet("/", reply, sr::CancelFlag::Never(), row.limit);
+                  }),
                   PlainOutcome::kRequestFailed)
             << row.name;
         EXPECT_EQ(reply.GetDataLen(), 0u) << row.name;
+    }
+}
+
+TEST_F(PlainTransport, StatusLineDecidesWhetherTheReplyIsTaken) {
+    struct Row {
+        const char* statusLine;
+        PlainOutcome outcome;
+    };
+    const Row rows[] = {
+        {"HTTP/1.0 100 Continue", PlainOutcome::kBody},
+        {"HTTP/1.1 302 Found", PlainOutcome::kBody},
+        {"HTTP/1.0 399", PlainOutcome::kBody},
+        {"HTTP/1.0 400 Bad Request", PlainOutcome::kRequestFailed},
+        {"HTTP/1.0 099 Low", PlainOutcome::kRequestFailed},
+        {"HTTP/1.0 2000 Long", PlainOutcome::kRequestFailed},
+        {"HTTP/1.0 OK", PlainOutcome::kRequestFailed},
+        {"ICY 200 OK", PlainOutcome::kRequestFailed},
+    };
+    for (const Row& row : rows) {
+        RawServer server(std::string(row.statusLine) + "\r\nContent-Length: 2\r\n\r\nok");
+        UsePort(server.Port());
+        wxMemoryBuffer reply;
+        EXPECT_EQ(OnWorker([&] { return sr::http::PlainGet("/", reply); }), row.outcome)
+            << row.statusLine;
     }
 }
 
@@ -225,14 +256,15 @@ TEST_F(PlainTransport, RequestsOfTwoWorkersTakeTurns) {
     std::thread firstWorker([&] { first = sr::http::PlainGet("/slow", firstReply); });
     {
         std::unique_lock<std::mutex> guard(lock);
-        ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return arrived == 1; }));
+        ASSERT_TRUE(
+            changed.wait_for(guard, std::chrono::seconds(10), [&] { return arrived == 1; }));
     }
     std::thread secondWorker([&] { second = sr::http::PlainGet("/slow", secondReply); });
     {
         std::unique_lock<std::mutex> guard(lock);
-        EXPECT_FALSE(changed.wait_for(guard, std::chrono::milliseconds(500),
-                                      [&] { return arrived == 2; }))
-            << "the second request reached the server while the first was in progress";
+        EXPECT_FALSE(changed.wait_for(guard, std::chrono::milliseconds(500), [&] {
+            return arrived == 2;
+        })) << "the second request reached the server while the first was in progress";
     }
     EXPECT_FALSE(HttpSession::WaitUntilIdle(std::chrono::milliseconds(50)));
     {

@@ -7,6 +7,7 @@
 #include "tools/certs/throwaway_ca.h"
 
 #include <filesystem>
+#include <optional>
 
 using sr::endpoints::ToBuffer;
 using sr::http::CookieJar;
@@ -133,11 +134,49 @@ TEST_F(SecureTransport, FailuresLogTheStatusAndLibcurlsText) {
         HttpSession::Instance().SetCookies({{"old", "1"}});
         sr_test::StatusLines log;
         wxMemoryBuffer reply;
-        EXPECT_FALSE(sr::http::SecurePost(row.caBundle, row.path, ToBuffer("d"), reply, row.limit))
+        EXPECT_FALSE(sr::http::SecurePost(row.caBundle, row.path, ToBuffer("d"), reply,
+                                          sr::CancelFlag::Never(), row.limit))
             << row.name;
         EXPECT_EQ(reply.GetDataLen(), 0u) << row.name;
         EXPECT_EQ(log.Lines(), std::vector<std::string>{row.logLine}) << row.name;
         EXPECT_TRUE(HttpSession::Instance().Cookies().empty())
             << row.name << ": the jar is replaced even when the request failed";
+    }
+}
+
+TEST_F(SecureTransport, PeerThatNeverAnswersTheHandshakeIsLeftAtTheConnectTimeOutOrOnCancel) {
+    // A TCP listener that takes the connection and stays silent: the TLS
+    // handshake never gets an answer.
+    sr_test::RawServer silent("", sr_test::RawServer::Tail::kHoldOpen);
+    sr::Settings::Mutable().httpsPort = silent.Port();
+    sr::Settings::Mutable().timings.requestDeadlineSeconds = 60;
+    struct Row {
+        const char* name;
+        int silenceSeconds;
+        bool cancel;
+        const char* logLine;
+    };
+    const Row rows[] = {
+        {"cancelled", 60, true, "request cancelled"},
+        {"connect time-out", 1, false, "HTTP[0] Timeout was reached"},
+    };
+    for (const Row& row : rows) {
+        sr::Settings::Mutable().timings.silenceSeconds = row.silenceSeconds;
+        sr_test::StatusLines log;
+        sr::CancelFlag cancel;
+        wxMemoryBuffer reply;
+        const auto start = std::chrono::steady_clock::now();
+        bool ok = true;
+        {
+            std::optional<sr_test::CancelLater> later;
+            if (row.cancel) {
+                later.emplace(cancel, std::chrono::milliseconds(200));
+            }
+            ok = sr::http::SecurePost(m_ours.caCertPath, "/x", ToBuffer("d"), reply, cancel);
+        }
+        EXPECT_FALSE(ok) << row.name;
+        // Far above the bounds in play, only there to turn a hang into a failure.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << row.name;
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{row.logLine}) << row.name;
     }
 }

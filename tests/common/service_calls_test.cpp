@@ -9,6 +9,7 @@
 #include "tools/certs/throwaway_ca.h"
 
 #include <filesystem>
+#include <functional>
 
 using namespace sr::endpoints;
 using sr_test::OnWorker;
@@ -198,4 +199,55 @@ TEST_F(ServiceCalls, SignInOverTls) {
             EXPECT_EQ(reply.userName, wxString::FromUTF8("テスト"));
         }
     }
+}
+
+TEST_F(ServiceCalls, EveryCallHandsItsCancelFlagToTheTransport) {
+    int reached = 0;
+    m_service.set_pre_routing_handler([&](const httplib::Request&, httplib::Response& res) {
+        ++reached;
+        res.status = 500;
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    Serve();
+    sr::CancelFlag cancelled;
+    cancelled.Cancel();
+    struct Row {
+        const char* name;
+        std::function<CallResult()> call;
+    };
+    const Row rows[] = {
+        {"SignIn",
+         [&] {
+             SignInReply reply;
+             return SignIn("missing.pem", "a@b.jp", "pw", "PC", reply, cancelled);
+         }},
+        {"CheckNextPatch",
+         [&] {
+             NextPatchReply reply;
+             return CheckNextPatch("5d41402abc4b2a76b9719d911017c592", reply, cancelled);
+         }},
+        {"ListSaveData",
+         [&] {
+             SaveDataListReply reply;
+             return ListSaveData("27", "k", "u", reply, cancelled);
+         }},
+        {"DownloadSaveData",
+         [&] {
+             SaveDownloadReply reply;
+             return DownloadSaveData("27", "k", "u", reply, cancelled);
+         }},
+        {"UploadSaveData",
+         [&] {
+             SaveUploadReply reply;
+             return UploadSaveData("27", "k", ToBuffer("PK"), reply, cancelled);
+         }},
+    };
+    for (const Row& row : rows) {
+        sr::SetAppError(0, wxString());
+        sr_test::StatusLines log;
+        EXPECT_EQ(OnWorker(row.call), CallResult::kRequestFailed) << row.name;
+        EXPECT_EQ(sr::GetAppErrorCode(), 87) << row.name;
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{"request cancelled"}) << row.name;
+    }
+    EXPECT_EQ(reached, 0) << "a cancelled call sends nothing";
 }

@@ -29,8 +29,11 @@ std::string MakeExecutable() {
 }
 
 // Starts a worker for the recorder and waits until it has ended.
-void RunCheck(ThreadEventRecorder& owner, const std::string& executable,
-              VersionCheckThread::CheckCall check = sr::endpoints::CheckNextPatch) {
+void RunCheck(
+    ThreadEventRecorder& owner, const std::string& executable,
+    VersionCheckThread::CheckCall check = [](auto&... a) {
+        return sr::endpoints::CheckNextPatch(a...);
+    }) {
     auto* worker = new VersionCheckThread(owner.Link(), executable, std::move(check));
     ASSERT_EQ(worker->Run(), wxTHREAD_NO_ERROR);
     ASSERT_TRUE(owner.WaitForWorkerEnd()) << "the version check worker did not end";

@@ -1,0 +1,75 @@
+// One TCP connection of the plain transport on a bare POSIX socket. The socket
+// is non-blocking and every wait on it is a poll() of this thread's own: nothing
+// is registered with the toolkit or any event loop, so a worker thread may use
+// it while the GUI thread runs its main loop.
+//
+// Every wait obeys three rules (WaitRules):
+// - the silence: no single wait (to connect, to send, for the next bytes)
+//   lasts longer than `silence`;
+// - the deadline: no wait goes past `deadline`, the end of the whole request;
+// - the cancel flag: a wait polls in slices of at most kCancelSliceMs and gives
+//   up at the first slice after the flag is set.
+// A wait that ends by one of them fails the operation and logs, at status
+// level, which one it was ("request cancelled" for the flag).
+#pragma once
+
+#include "common/worker/cancel_flag.h"
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <netdb.h>
+#include <string>
+
+namespace sr::http {
+
+// The longest a cancelled wait goes on before it notices the flag.
+constexpr int kCancelSliceMs = 100;
+
+struct WaitRules {
+    const CancelFlag& cancel;
+    std::chrono::steady_clock::time_point deadline;
+    std::chrono::milliseconds silence;
+};
+
+// The addresses of a host name for one port, as getaddrinfo() returns them.
+using AddressList = std::unique_ptr<addrinfo, void (*)(addrinfo*)>;
+
+// Looks `host` up for TCP on `port`; a null list when it has no address.
+// The look-up itself blocks in the resolver, outside the wait rules.
+AddressList ResolveHost(const std::string& host, int port);
+
+class PlainConnection {
+public:
+    explicit PlainConnection(const WaitRules& rules) : m_rules(rules) {}
+    ~PlainConnection();
+    PlainConnection(const PlainConnection&) = delete;
+    PlainConnection& operator=(const PlainConnection&) = delete;
+
+    // Connects to the first of `addresses` that accepts. False (logged) when
+    // none does or a wait rule ends the attempt.
+    bool Connect(const addrinfo* addresses);
+
+    // Sends every byte. False (logged) when the peer goes away or a wait rule
+    // ends the sending. Never raises SIGPIPE.
+    bool SendAll(const void* data, std::size_t size);
+
+    // Receives at most `size` bytes: the count (> 0) when some arrived, 0 when
+    // the peer closed the connection, -1 (logged) when the connection broke
+    // or a wait rule ended the wait.
+    long Receive(void* data, std::size_t size);
+
+private:
+    enum class Wait { kReady, kFailed };
+    // True (logged) once the flag is set or the deadline has passed.
+    bool Interrupted() const;
+    // Waits until the socket is ready for `events`, under the wait rules.
+    Wait WaitFor(short events);
+    bool ConnectTo(const addrinfo& address);
+    void Close();
+
+    WaitRules m_rules;
+    int m_fd = -1;
+};
+
+} // namespace sr::http
