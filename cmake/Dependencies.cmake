@@ -6,6 +6,8 @@ find_package(CURL REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(SQLite3 REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# The web view's own signals (WebKitGTK objects are GObjects).
+pkg_check_modules(GOBJECT REQUIRED IMPORTED_TARGET gobject-2.0)
 
 # wxWidgets in two flavours: the base libraries (no windows) for the shared and
 # logic layers, and the GUI libraries for the programs and their windows.

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   g++ cmake make pkg-config ninja-build
   libgtest-dev libgmock-dev
-  libwxgtk3.2-dev libwxgtk-webview3.2-dev
+  libwxgtk3.2-dev libwxgtk-webview3.2-dev libglib2.0-dev
   libcurl4-openssl-dev libssl-dev
   libmsgpack-cxx-dev
   zlib1g-dev

@@ -14,6 +14,7 @@
 #include "tests/support/test_env.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <dlfcn.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 namespace {
@@ -221,23 +223,33 @@ TEST_F(MainFrameTest, UnreachableNoticeFallsBackToTheLocalPage) {
     EXPECT_TRUE(DestroyNow(frame));
 }
 
-TEST_F(MainFrameTest, NoticeLinksOpenInTheBrowserAndThePageStays) {
+// The notice page is untrusted: a script that moves the page to other
+// addresses every 20 ms (smb:, ssh:, apt:, mailto: and a web address) opens
+// nothing by itself; the player's click on a link opens it, once.
+TEST_F(MainFrameTest, OnlyAClickedWebLinkOfTheNoticeOpensInTheBrowser) {
     httplib::Server service;
     std::vector<std::string> requested; // written on the server's thread
     std::mutex lock;
     service.set_keep_alive_max_count(1); // no idle connection holds up the stop
     const int port = service.bind_to_any_port("127.0.0.1");
     ASSERT_GT(port, 0);
-    const std::string elsewhere = "http://127.0.0.1:" + std::to_string(port) + "/elsewhere";
+    const std::string news = "https://www.hollowpeak.example/news";
+    const std::string page =
+        "<html><head><title>Notice</title><script>"
+        "var away = ['smb://10.0.0.1/share', 'ssh://10.0.0.1', 'apt:sl', 'mailto:a@b.example',"
+        " 'http://127.0.0.1:" +
+        std::to_string(port) +
+        "/elsewhere'];"
+        "var i = 0;"
+        "setInterval(function () { location.href = away[i++ % away.length]; }, 20);"
+        "</script></head><body style=\"margin:0\"><a href=\"" +
+        news + "\" style=\"display:block;width:100%;height:100vh\">news</a></body></html>";
     service.Get(".*", [&](const httplib::Request& request, httplib::Response& response) {
         {
             std::lock_guard<std::mutex> guard(lock);
             requested.push_back(request.path);
         }
-        response.set_content("<html><head><title>Notice</title></head><body><a id=\"away\" "
-                             "href=\"" +
-                                 elsewhere + "\">away</a></body></html>",
-                             "text/html");
+        response.set_content(page, "text/html");
     });
     std::thread serving([&] { service.listen_after_bind(); });
     sr::Settings::Mutable().httpPort = port;
@@ -247,11 +259,20 @@ TEST_F(MainFrameTest, NoticeLinksOpenInTheBrowserAndThePageStays) {
     wxWebView* view = frame->WebView();
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(ShowsPage(view, "Notice"));
+    // A second of the script's work: about fifty attempts to leave.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    sr_test::RunEventsUntil([&] { return std::chrono::steady_clock::now() > until; });
     EXPECT_TRUE(m_browser.empty()) << "sent to the browser: " << m_browser.front();
 
-    view->RunScript("document.getElementById('away').click();");
+    // The link fills the view: a click in its middle is a click on the link.
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(view->GetScreenRect().GetPosition() + view->GetSize() / 2);
+    // WebKit finds the link under the pointer in its own process.
+    const auto hovered = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    sr_test::RunEventsUntil([&] { return std::chrono::steady_clock::now() > hovered; });
+    mouse.MouseClick();
     EXPECT_TRUE(sr_test::RunEventsUntil([&] { return !m_browser.empty(); }));
-    EXPECT_EQ(m_browser, std::vector<std::string>{elsewhere});
+    EXPECT_EQ(m_browser, std::vector<std::string>{news});
     EXPECT_EQ(Title(view), "Notice");
     EXPECT_TRUE(DestroyNow(frame));
 

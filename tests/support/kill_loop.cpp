@@ -37,11 +37,13 @@ bool KillWhileWriting(const std::function<void(unsigned)>& write, unsigned start
     while (seen < startedWrites && ::read(started[0], &signal, 1) == 1) {
         ++seen;
     }
-    ::close(started[0]);
     ::usleep(pauseUs);
     ::kill(child, SIGKILL);
     int status = 0;
     const bool reaped = ::waitpid(child, &status, 0) == child;
+    // Closed only now: a child that starts its next write after the read end
+    // is gone would die of SIGPIPE before the kill.
+    ::close(started[0]);
     return seen == startedWrites && reaped && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 

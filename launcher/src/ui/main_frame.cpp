@@ -8,7 +8,10 @@
 
 #include <wx/filename.h>
 #include <wx/filesys.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
+
+#include <chrono>
 
 namespace {
 
@@ -55,6 +58,7 @@ MainFrame::MainFrame(wxWindow* parent, const wxString& ownPath, bool skipUpdate,
         m_webView->LoadURL(m_noticeAddress);
         m_webView->Bind(wxEVT_WEBVIEW_NAVIGATING, &MainFrame::OnWebViewNavigating, this);
         m_webView->Bind(wxEVT_WEBVIEW_ERROR, &MainFrame::OnWebViewError, this);
+        m_clicks = std::make_unique<WebViewClickWatch>(m_webView);
     }
 
     const int code = CheckInstallation(m_layout);
@@ -107,10 +111,17 @@ void MainFrame::OnWebViewNavigating(wxWebViewEvent& event) {
     if (address == m_noticeAddress || IsViewInternalAddress(address)) {
         return;
     }
-    // Links of the notice page open in the player's browser; the view keeps
-    // showing the notice.
+    // The view keeps showing the notice. A link the player clicked opens in
+    // the player's browser; what the page's scripts do on their own (the page
+    // is untrusted) opens nothing.
     event.Veto();
-    m_services.openBrowser(address);
+    const bool clicked = m_clicks && m_clicks->TakeClick(address);
+    if (m_linkPolicy.ShouldOpenInBrowser(address, clicked, std::chrono::steady_clock::now())) {
+        m_services.openBrowser(address);
+    } else {
+        wxLogStatus("notice page navigation not opened: %s (clicked %d)", address.Left(200),
+                    clicked ? 1 : 0);
+    }
 }
 
 void MainFrame::OnWebViewError(wxWebViewEvent& event) {

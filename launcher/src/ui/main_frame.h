@@ -15,9 +15,11 @@
 #include "launcher/src/core/install_check.h"
 #include "launcher/src/core/launcher_services.h"
 #include "launcher/src/core/launcher_view.h"
+#include "launcher/src/core/notice_link_policy.h"
 #include "launcher/src/core/sign_in_flow.h"
 #include "launcher/src/core/startup_sequence.h"
 #include "launcher/src/ui/frame_launcher_h.h"
+#include "launcher/src/ui/web_view_clicks.h"
 
 #include <memory>
 #include <wx/event.h>
@@ -90,6 +92,9 @@ protected:
     // reinstall message runs a modal loop that still sends idle events).
     bool m_installationOk = false;
     bool m_busyCursorShown = false;
+    // Which navigations of the notice page may reach the browser.
+    NoticeLinkPolicy m_linkPolicy;
+    std::unique_ptr<WebViewClickWatch> m_clicks; // null without a web view
 
     // Made once the installation check has passed.
     std::unique_ptr<SignInFlow> m_signInFlow;
