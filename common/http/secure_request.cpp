@@ -58,6 +58,43 @@ void SecureRequest::SetCookieString(const std::string& cookies) {
     }
 }
 
+CURLcode SecureRequest::Perform(const CancelFlag& cancel) {
+    // libcurl's progress report comes only with activity on the connection:
+    // while a silent server holds the TLS handshake it doesn't come at all,
+    // until the connect time-out. So the transfer runs in a loop of our own
+    // that looks at the flag at least every kCancelSliceMs.
+    constexpr int kCancelSliceMs = 100;
+    CURLM* multi = curl_multi_init();
+    if (!multi) {
+        return CURLE_OUT_OF_MEMORY;
+    }
+    curl_multi_add_handle(multi, m_handle);
+    CURLcode result = CURLE_OK;
+    for (int running = 1; running;) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_RECV_ERROR;
+            break;
+        }
+        if (!running) {
+            int queued = 0;
+            while (const CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+                if (message->msg == CURLMSG_DONE) {
+                    result = message->data.result;
+                }
+            }
+            break;
+        }
+        if (cancel.IsSet()) {
+            result = CURLE_ABORTED_BY_CALLBACK; // as if the progress report had stopped it
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, kCancelSliceMs, nullptr);
+    }
+    curl_multi_remove_handle(multi, m_handle);
+    curl_multi_cleanup(multi);
+    return result;
+}
+
 bool SecureRequest::PostForm(const std::string& url, const std::string& fieldName, const void* data,
                              std::size_t size, wxMemoryBuffer& reply, std::size_t limit,
                              const CancelFlag& cancel) {
@@ -80,7 +117,7 @@ bool SecureRequest::PostForm(const std::string& url, const std::string& fieldNam
     curl_easy_setopt(m_handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(m_handle, CURLOPT_XFERINFOFUNCTION, CheckCancel);
     curl_easy_setopt(m_handle, CURLOPT_XFERINFODATA, &cancel);
-    m_result = curl_easy_perform(m_handle);
+    m_result = Perform(cancel);
     curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &m_status);
     const bool ok = m_result == CURLE_OK && m_status >= 200 && m_status <= 299;
     if (!ok) {

@@ -49,6 +49,9 @@ public:
     std::vector<std::string> CookieLines() const;
 
 private:
+    // Runs the transfer to its end, or until `cancel` is set.
+    CURLcode Perform(const CancelFlag& cancel);
+
     CURL* m_handle;
     curl_mime* m_form = nullptr;
     CURLcode m_result = CURLE_FAILED_INIT;

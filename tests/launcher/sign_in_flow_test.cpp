@@ -1,0 +1,241 @@
+// The sign-in flow without a display: a scripted view in place of the window,
+// fake or real service calls. The window's own suite (tests/gui) drives the
+// same flow through the real dialogs.
+#include "common/app_error.h"
+#include "common/crypt/crypt.h"
+#include "common/registry_store.h"
+#include "common/settings.h"
+#include "common/worker/network_scope.h"
+#include "launcher/src/core/game_status_pool.h"
+#include "launcher/src/core/sign_in_flow.h"
+#include "tests/launcher/flow_test_view.h"
+#include "tests/support/test_env.h"
+#include "tools/certs/throwaway_ca.h"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <netinet/in.h>
+#include <optional>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using sr::endpoints::CallResult;
+using sr_test::Typed;
+
+// 雪月花鳥 in CP932: the pass phrase of the remembered password.
+const std::string kPasswordPassPhrase = "\x90\xe1\x8c\x8e\x89\xd4\x92\xb9";
+
+std::string Stored(const char* name) {
+    wxString value;
+    return ReadRegValue(name, value) ? value.utf8_string() : "<absent>";
+}
+
+void Remember(const std::string& email, const std::string& password, const std::string& user) {
+    wxString encrypted;
+    ASSERT_TRUE(CryptPBKDF1(wxString::FromUTF8(password), encrypted, kPasswordPassPhrase));
+    WriteRegValue("Email", wxString::FromUTF8(email));
+    WriteRegValue("Password", encrypted);
+    WriteRegValue("UserName", wxString::FromUTF8(user));
+    WriteRegValue("LastSignInUser", wxString::FromUTF8(user));
+}
+
+class SignInFlowTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { s_network = new sr::NetworkScope; }
+    static void TearDownTestSuite() {
+        delete s_network;
+        s_network = nullptr;
+    }
+    void SetUp() override {
+        m_services.timings.workerMinimumMs = 0;
+        m_services.pool = &m_pool;
+        sr::SetAppError(sr::kErrNone, wxString());
+    }
+    void TearDown() override {
+        m_flow.reset();
+        EXPECT_TRUE(sr::Worker::WaitForAll(10s)) << "a sign-in worker is still running";
+    }
+    SignInFlow& Flow(const std::string& caBundle = "/inst/doc/cacert.pem") {
+        if (!m_flow) {
+            m_flow = std::make_unique<SignInFlow>(m_view, m_services, wxString::FromUTF8(caBundle),
+                                                  "Base");
+        }
+        return *m_flow;
+    }
+
+    static inline sr::NetworkScope* s_network = nullptr;
+    sr_test::ScriptedView m_view;
+    LauncherServices m_services;
+    GameStatusPool m_pool;
+    std::unique_ptr<SignInFlow> m_flow;
+};
+
+TEST_F(SignInFlowTest, RememberedCredentialsSignInWithoutTheDialogAndAreKept) {
+    Remember("aoi@example.com", "secret-pw", "Aoi");
+    m_services.signIn = [](const wxString&, const wxString& name, const wxString& password,
+                           const wxString&, sr::endpoints::SignInReply& reply,
+                           const sr::CancelFlag&) {
+        const bool known = name == "aoi@example.com" && password == "secret-pw";
+        reply = {known ? 0 : 4, known ? "session-1" : "", known ? "Aoi" : ""};
+        return CallResult::kDone;
+    };
+
+    EXPECT_TRUE(Flow().SignIn(true));
+    EXPECT_TRUE(m_view.dialogs.empty());
+    EXPECT_EQ(m_view.waits, std::vector<std::string>{"サインイン中です"});
+    EXPECT_TRUE(m_view.messages.empty());
+    EXPECT_EQ(m_view.title, "Base (Aoiでサインイン)");
+    EXPECT_EQ(m_view.signInCaption, "サインアウト");
+    EXPECT_EQ(m_view.notice, "online");
+    EXPECT_EQ(m_view.userButtons, 1);
+    EXPECT_EQ(Flow().SessionKey(), "session-1");
+    EXPECT_EQ(Stored("LastSignInUser"), "Aoi");
+    EXPECT_NE(Stored("LastSignIn"), "<absent>");
+    EXPECT_EQ(Stored("Email"), "aoi@example.com");
+}
+
+TEST_F(SignInFlowTest, FailureMessageShowsTheCodeThatItsWorkerReported) {
+    Remember("aoi@example.com", "pw", "Aoi");
+    WriteRegValue("LastSignIn", "1700000000");
+    m_services.signIn = [](const wxString&, const wxString&, const wxString&, const wxString&,
+                           sr::endpoints::SignInReply&, const sr::CancelFlag&) {
+        sr::SetAppError(sr::kErrRequestFailed, wxString());
+        return CallResult::kRequestFailed;
+    };
+    // Something else fails after the worker's final notice and before the
+    // message: the message still tells this sign-in's failure.
+    m_view.afterWait = [] { sr::SetAppError(sr::kErrReplyKeyMissing, wxString()); };
+
+    EXPECT_FALSE(Flow().SignIn(true));
+    ASSERT_EQ(m_view.messages.size(), 1u);
+    EXPECT_EQ(m_view.messages[0],
+              "サインインに失敗しました|マシンがネットワークに接続されていないか\n"
+              "サーバーがダウンしています。\n時間をおいて再び試してください\n"
+              "ERROR : 0x57");
+    // The dialog opens again with what was tried; closing it goes offline.
+    EXPECT_EQ(m_view.dialogs, std::vector<std::string>{"aoi@example.com|pw"});
+    EXPECT_EQ(m_view.title, "Base (オフライン)");
+    EXPECT_EQ(m_view.notice, "local");
+    EXPECT_EQ(Stored("LastSignIn"), "1700000000") << "a connection failure keeps it";
+}
+
+// A TCP listener that accepts connections and never says a word: to a TLS
+// client, a server that never answers its handshake. It notes each connection
+// and when the client gave up on it.
+class SilentServer {
+public:
+    SilentServer() : m_fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+            ::listen(m_fd, 8) == 0 &&
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+            m_port = ntohs(addr.sin_port);
+        }
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~SilentServer() {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_fd);
+    }
+    int Port() const { return m_port; }
+    int Connections() const {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return static_cast<int>(m_closedAt.size());
+    }
+    // When the client closed connection `index`; nullopt while it is open.
+    std::optional<std::chrono::steady_clock::time_point> ClosedAt(int index) const {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_closedAt.at(index);
+    }
+
+private:
+    void Serve() {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        std::vector<int> clients;
+        while (!m_stop && std::chrono::steady_clock::now() < deadline) {
+            std::vector<pollfd> fds{{m_fd, POLLIN, 0}};
+            for (int client : clients) {
+                fds.push_back({client, POLLIN, 0});
+            }
+            if (::poll(fds.data(), fds.size(), 20) <= 0) {
+                continue;
+            }
+            if (fds[0].revents & POLLIN) {
+                std::lock_guard<std::mutex> guard(m_lock);
+                clients.push_back(::accept(m_fd, nullptr, nullptr));
+                m_closedAt.emplace_back();
+            }
+            for (std::size_t i = 1; i < fds.size(); ++i) {
+                char sink[4096];
+                if ((fds[i].revents & (POLLIN | POLLHUP)) && clients[i - 1] >= 0 &&
+                    ::read(clients[i - 1], sink, sizeof sink) <= 0) {
+                    std::lock_guard<std::mutex> guard(m_lock);
+                    ::close(clients[i - 1]);
+                    clients[i - 1] = -1;
+                    m_closedAt[i - 1] = std::chrono::steady_clock::now();
+                }
+            }
+        }
+        for (int client : clients) {
+            if (client >= 0) {
+                ::close(client);
+            }
+        }
+    }
+
+    int m_fd;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_lock;
+    std::vector<std::optional<std::chrono::steady_clock::time_point>> m_closedAt;
+    std::thread m_thread;
+};
+
+TEST_F(SignInFlowTest, AbortedSignInEndsItsRequestAndTheNextAttemptReachesTheServer) {
+    SilentServer server;
+    ASSERT_GT(server.Port(), 0);
+    // A bundle that loads, so that the request gets as far as the handshake.
+    sr_certs::CaFiles ca;
+    std::string why;
+    ASSERT_TRUE(sr_certs::MakeThrowawayCa(sr_test::TestDir(), {"127.0.0.1"}, ca, &why)) << why;
+    sr::Settings& settings = sr::Settings::Mutable();
+    settings.serviceHost = "127.0.0.1";
+    settings.httpsPort = server.Port();
+    m_services.signIn = sr::endpoints::SignIn; // the real request
+
+    // The player stops each wait once the server holds its request.
+    std::chrono::steady_clock::time_point stoppedAt;
+    m_view.stopWait = [&](int wait) {
+        if (server.Connections() <= wait) {
+            return false;
+        }
+        if (wait == 0) {
+            stoppedAt = std::chrono::steady_clock::now();
+        }
+        return true;
+    };
+    m_view.dialogAnswers = {Typed("aoi@example.com", "pw-1"), Typed("aoi@example.com", "pw-2")};
+    EXPECT_FALSE(Flow(ca.caCertPath).SignIn(false));
+    EXPECT_EQ(server.Connections(), 2) << "the second attempt never reached the server";
+    const auto firstEnded = server.ClosedAt(0);
+    ASSERT_TRUE(firstEnded) << "the aborted request was never ended";
+    EXPECT_LE(*firstEnded - stoppedAt, 2s) << "the aborted request ended late";
+    EXPECT_TRUE(m_view.messages.empty()) << "an aborted attempt tells nothing";
+    EXPECT_EQ(m_view.dialogs.size(), 3u) << "each abort leads back to the dialog";
+}
+
+} // namespace

@@ -1,0 +1,156 @@
+// The start-up sequence without a display: a scripted view in place of the
+// window and a fake version check; what each outcome of the check leads to.
+#include "common/app_error.h"
+#include "common/registry_store.h"
+#include "common/settings.h"
+#include "launcher/src/core/game_status_pool.h"
+#include "launcher/src/core/install_check.h"
+#include "launcher/src/core/startup_sequence.h"
+#include "tests/launcher/flow_test_view.h"
+#include "tests/support/install_fixture.h"
+#include "tests/support/test_env.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using sr::endpoints::CallResult;
+using Stage = StartupSequence::Stage;
+
+class StartupSequenceTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_services.timings.workerMinimumMs = 0;
+        m_services.pool = &m_pool;
+        // No sign-in in these tests reaches a service.
+        m_services.signIn = [](const wxString&, const wxString&, const wxString&, const wxString&,
+                               sr::endpoints::SignInReply&,
+                               const sr::CancelFlag&) { return CallResult::kRequestFailed; };
+        sr::SetAppError(sr::kErrNone, wxString());
+        const std::string root = sr_test::TestDir() + "/install";
+        sr_test::LayOutInstallation(root);
+        m_cwd = std::make_unique<sr_test::ScopedWorkingDirectory>(root);
+        ASSERT_EQ(CheckInstallation(m_layout), 0);
+    }
+    void TearDown() override {
+        m_sequence.reset();
+        m_signIn.reset();
+        EXPECT_TRUE(sr::Worker::WaitForAll(10s));
+        m_cwd.reset();
+    }
+
+    // The check answers with `returnCode`, or fails with the application
+    // error `failure` when it is given.
+    void AnswerCheck(long returnCode, std::optional<int> failure = std::nullopt) {
+        m_services.checkVersion = [returnCode, failure](const wxString&,
+                                                        sr::endpoints::NextPatchReply& reply,
+                                                        const sr::CancelFlag&) {
+            if (failure) {
+                sr::SetAppError(*failure, wxString());
+                return CallResult::kRequestFailed;
+            }
+            reply = {static_cast<std::int32_t>(returnCode), "0123", "1.2.4", "http://u"};
+            return CallResult::kDone;
+        };
+    }
+
+    StartupSequence& Sequence(bool skipUpdate = false) {
+        m_signIn = std::make_unique<SignInFlow>(m_view, m_services, m_layout.caBundlePath, "Base");
+        m_sequence = std::make_unique<StartupSequence>(m_view, m_services, *m_signIn, m_layout,
+                                                       "/opt/stonereach/launcher", skipUpdate);
+        return *m_sequence;
+    }
+
+    sr_test::ScriptedView m_view;
+    LauncherServices m_services;
+    GameStatusPool m_pool;
+    InstallLayout m_layout;
+    std::unique_ptr<sr_test::ScopedWorkingDirectory> m_cwd;
+    std::unique_ptr<SignInFlow> m_signIn;
+    std::unique_ptr<StartupSequence> m_sequence;
+};
+
+const char kNoAnswer[] = "バージョンの確認に失敗しました|サーバーから応答がありませんでした。\n\n"
+                         "マシンがネットワークに接続されていないか\nサーバーがダウンしています。"
+                         "\n時間をおいて再び試してください。\nERROR : 0x%x";
+
+TEST_F(StartupSequenceTest, EachOutcomeOfTheCheckLeadsOnAsItShould) {
+    struct Row {
+        const char* name;
+        long returnCode;
+        std::optional<int> failure;
+        bool goesOn;         // what RunOnce says
+        Stage stage;         // where the run stands afterwards
+        std::string message; // empty: none
+        bool signInDialog;   // the automatic sign-in follows (nothing remembered)
+    };
+    const Row rows[] = {
+        {"current", 0, std::nullopt, true, Stage::kReadyOffline, "", true},
+        {"unknown executable", 3, std::nullopt, false, Stage::kClosing,
+         "ファイルが壊れています|ファイルが壊れています。\n\n再インストールを行ってください。",
+         false},
+        {"unexpected return code", 2, std::nullopt, false, Stage::kClosing, "", false},
+        {"no answer", 0, 0x57, true, Stage::kReadyOffline,
+         wxString::Format(wxString::FromUTF8(kNoAnswer), 0x57).utf8_string(), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_view = sr_test::ScriptedView();
+        AnswerCheck(row.returnCode, row.failure);
+        StartupSequence& sequence = Sequence();
+        EXPECT_EQ(sequence.RunOnce(), row.goesOn);
+        EXPECT_EQ(sequence.CurrentStage(), row.stage);
+        EXPECT_EQ(m_view.waits.front(), "最新バージョンの確認");
+        EXPECT_EQ(m_view.messages, row.message.empty() ? std::vector<std::string>{}
+                                                       : std::vector<std::string>{row.message});
+        EXPECT_EQ(m_view.dialogs.size(), row.signInDialog ? 1u : 0u);
+        if (row.stage == Stage::kReadyOffline) {
+            EXPECT_EQ(m_view.title, "Base (オフライン)");
+        }
+        // Only the first call runs the sequence.
+        EXPECT_TRUE(sequence.RunOnce());
+        EXPECT_EQ(m_view.waits.size(), 1u) << "a second check ran";
+    }
+}
+
+TEST_F(StartupSequenceTest, StoppedCheckGoesOfflineWithoutSigningIn) {
+    AnswerCheck(0);
+    // The check is held until the player stops it: a real worker answers
+    // within moments, so the wait is stopped at its first poll.
+    m_view.stopWait = [](int wait) { return wait == 0; };
+    m_services.checkVersion = [](const wxString&, sr::endpoints::NextPatchReply&,
+                                 const sr::CancelFlag& cancel) {
+        cancel.SleepFor(60s);
+        return CallResult::kRequestFailed;
+    };
+    StartupSequence& sequence = Sequence();
+    EXPECT_TRUE(sequence.RunOnce());
+    EXPECT_EQ(sequence.CheckState(), VersionCheckState::kCancelled);
+    EXPECT_EQ(sequence.CurrentStage(), Stage::kReadyOffline);
+    EXPECT_TRUE(m_view.messages.empty());
+    EXPECT_TRUE(m_view.dialogs.empty()) << "no sign-in after a stopped check";
+    EXPECT_EQ(m_view.title, "Base (オフライン)");
+}
+
+TEST_F(StartupSequenceTest, SkipFlagGoesStraightToTheSignIn) {
+    AnswerCheck(0);
+    int checks = 0;
+    m_services.checkVersion = [&checks](const wxString&, sr::endpoints::NextPatchReply&,
+                                        const sr::CancelFlag&) {
+        ++checks;
+        return CallResult::kRequestFailed;
+    };
+    StartupSequence& sequence = Sequence(true);
+    EXPECT_TRUE(sequence.RunOnce());
+    EXPECT_EQ(checks, 0);
+    EXPECT_EQ(m_view.dialogs.size(), 1u);
+    EXPECT_EQ(sequence.CurrentStage(), Stage::kReadyOffline);
+}
+
+} // namespace
