@@ -132,6 +132,21 @@ void LauncherE2eTest::PointAtClosedPorts() {
     PointLauncherAt(ports[0], ports[1]);
 }
 
+void LauncherE2eTest::PointAtSilentSecurePort() {
+    int closed = 0;
+    const int closedFd = HoldClosedPort(closed);
+    ASSERT_GE(closedFd, 0) << "no port of 127.0.0.1 could be held";
+    m_heldPorts.push_back(closedFd);
+    // Listening, never accepting: the system completes the connections in the
+    // backlog, and nobody ever answers on them.
+    int silent = 0;
+    const int silentFd = HoldClosedPort(silent);
+    ASSERT_GE(silentFd, 0) << "no port of 127.0.0.1 could be held";
+    m_heldPorts.push_back(silentFd);
+    ASSERT_EQ(::listen(silentFd, 8), 0);
+    PointLauncherAt(closed, silent);
+}
+
 void LauncherE2eTest::LayOutInstallation(const sr_test::InstallPieces& pieces) {
     sr_test::LayOutInstallation(m_install, pieces);
     if (pieces.caBundle && m_service) {

@@ -42,6 +42,10 @@ protected:
     // Points the launcher at two ports of this machine where nothing listens
     // (held by the test, so that nothing else takes them meanwhile).
     void PointAtClosedPorts();
+    // Points the plain transport at a closed port and the secure one at a
+    // port that takes connections and never says a word (a server that never
+    // answers the TLS handshake).
+    void PointAtSilentSecurePort();
 
     // Lays out the installation: install_fixture's pieces, the service's CA
     // when the service was prepared, and an updater stand-in that writes its

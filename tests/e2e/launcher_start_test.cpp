@@ -22,8 +22,9 @@ using LauncherStartTest = LauncherE2eTest;
 TEST_F(LauncherStartTest, SecondLauncherOfTheSameUserIsRefusedAndTheFirstRunsOn) {
     LayOutInstallation();
     PointAtClosedPorts();
-    // Extra arguments, with or without a leading "/", change nothing.
-    ChildProcess& first = StartLauncher({"/startgame", "--extra"});
+    // Extra arguments, with or without a leading "/", change nothing; not
+    // even the toolkit's own options (a display that doesn't exist).
+    ChildProcess& first = StartLauncher({"/startgame", "--extra", "--display=:999"});
     ASSERT_TRUE(first.Started());
     std::string mainWindow;
     ASSERT_TRUE(WaitForWindow("^Kestrelmark -Umbravale- Ver\\.1\\.2\\.3", &mainWindow));

@@ -3,6 +3,7 @@
 #include "tests/e2e/child_process.h"
 
 #include <X11/Xlib.h>
+#include <cstdlib>
 #include <sstream>
 
 namespace sr_e2e {
@@ -75,6 +76,25 @@ bool TypeText(const std::string& id, const std::string& text) {
     std::vector<std::string> command = FocusThen(id);
     command.insert(command.end(), {"type", "--delay", "30", text});
     return RunProgram(command).exitCode == 0;
+}
+
+bool CloseWindow(const std::string& id) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        return false;
+    }
+    const Window window = std::strtoul(id.c_str(), nullptr, 10);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display, window, False, NoEventMask, &event) != 0;
+    XSync(display, False);
+    XCloseDisplay(display);
+    return sent;
 }
 
 } // namespace sr_e2e

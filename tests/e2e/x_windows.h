@@ -33,4 +33,9 @@ bool PressKeys(const std::string& id, const std::vector<std::string>& keys);
 // Gives `id` the keyboard focus and types `text` into its focused control.
 bool TypeText(const std::string& id, const std::string& text);
 
+// Asks the window to close, as its close box does: the window manager's
+// WM_DELETE_WINDOW message, sent directly (the test display has no window
+// manager). False when the message could not be sent.
+bool CloseWindow(const std::string& id);
+
 } // namespace sr_e2e
