@@ -7,24 +7,24 @@
 
 namespace sr {
 
-// The codes the programs record.
-enum AppErrorCode : int {
-    kErrNone = 0,
-    kErrVersionMissing = 0x51,        // 81 installed version missing
-    kErrInstallFileMissing = 0x52,    // 82 installation file or game executable missing
-    kErrExecutableDamaged = 0x54,     // 84 executable reported damaged (updater)
-    kErrThreadNotCreated = 0x55,      // 85 worker thread not created
-    kErrHostNotResolved = 0x56,       // 86 service host not resolved
-    kErrRequestFailed = 0x57,         // 87 request failed
-    kErrReplyNotMsgpack = 0x58,       // 88 reply not MessagePack
-    kErrReplyKeyMissing = 0x59,       // 89 required reply key missing
-    kErrSaveFolderMissing = 0x5a,     // 90 save folder missing
-    kErrDigestMismatch = 0x60,        // 96 downloaded data doesn't match its digest
-    kErrUpdateInterrupted = 0x61,     // 97 update interrupted
-};
+// The codes the programs record. They travel as plain integers (the error
+// state, the workers' notices, the messages' "ERROR : 0x%x"), so they are
+// constants rather than an enumeration.
+constexpr int kErrNone = 0;
+constexpr int kErrVersionMissing = 0x51;     // 81 installed version missing
+constexpr int kErrInstallFileMissing = 0x52; // 82 installation file or game executable missing
+constexpr int kErrExecutableDamaged = 0x54;  // 84 executable reported damaged (updater)
+constexpr int kErrThreadNotCreated = 0x55;   // 85 worker thread not created
+constexpr int kErrHostNotResolved = 0x56;    // 86 service host not resolved
+constexpr int kErrRequestFailed = 0x57;      // 87 request failed
+constexpr int kErrReplyNotMsgpack = 0x58;    // 88 reply not MessagePack
+constexpr int kErrReplyKeyMissing = 0x59;    // 89 required reply key missing
+constexpr int kErrSaveFolderMissing = 0x5a;  // 90 save folder missing
+constexpr int kErrDigestMismatch = 0x60;     // 96 downloaded data doesn't match its digest
+constexpr int kErrUpdateInterrupted = 0x61;  // 97 update interrupted
 
 void SetAppError(int code, const wxString& text);
 int GetAppErrorCode();
 wxString GetAppErrorText();
 
-}  // namespace sr
+} // namespace sr

@@ -5,7 +5,7 @@
 #include <string>
 
 bool ReadInstalledVersion(wxString& version) {
-    const platform::RegKey key(platform::RegHive::LocalMachine,
+    const platform::RegKey key(platform::RegHive::kLocalMachine,
                                "SOFTWARE\\Hollowpeak\\Stonereach\\");
     std::string utf8;
     if (!key.Exists() || !key.QueryText("Version", utf8)) {

@@ -71,7 +71,7 @@ bool EncodeRegStore(const sr::mp::RawMap& map, const std::string& passPhrase, st
 }
 
 platform::RegKey RegStoreKey() {
-    return platform::RegKey(platform::RegHive::CurrentUser, kStoreKey);
+    return platform::RegKey(platform::RegHive::kCurrentUser, kStoreKey);
 }
 
 std::string MakeRegPassPhrase() {

@@ -26,9 +26,9 @@ using Type = sr::mp::Value::Type;
 
 void CheckTypedReads(const sr::mp::Value& value) {
     const Type type = value.GetType();
-    Require(type != Type::Absent, "every object of a document is present");
+    Require(type != Type::kAbsent, "every object of a document is present");
     const std::optional<std::int64_t> wide = value.Int64();
-    Require(!wide || type == Type::Integer, "Int64 takes integers only");
+    Require(!wide || type == Type::kInteger, "Int64 takes integers only");
 
     const std::optional<std::int32_t> narrow = value.Int32();
     const bool fits = wide && *wide >= std::numeric_limits<std::int32_t>::min() &&
@@ -37,7 +37,7 @@ void CheckTypedReads(const sr::mp::Value& value) {
     Require(!fits || *narrow == *wide, "Int32 agrees with Int64");
 
     const std::optional<std::string> raw = value.Raw();
-    Require(raw.has_value() == (type == Type::Raw), "Raw takes str and bin only");
+    Require(raw.has_value() == (type == Type::kRaw), "Raw takes str and bin only");
     Require(value.RawSize() == (raw ? std::optional<std::size_t>(raw->size()) : std::nullopt),
             "RawSize agrees with Raw");
     Require(!raw || raw->size() <= sr::mp::kMaxRawBytes, "Raw keeps within the raw limit");

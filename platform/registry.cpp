@@ -13,9 +13,9 @@ namespace {
 
 const char* HiveFolder(RegHive hive) {
     switch (hive) {
-    case RegHive::CurrentUser:
+    case RegHive::kCurrentUser:
         return "HKEY_CURRENT_USER";
-    case RegHive::LocalMachine:
+    case RegHive::kLocalMachine:
         return "HKEY_LOCAL_MACHINE";
     }
     return "HKEY_CURRENT_USER";
@@ -64,7 +64,7 @@ std::string RegistryRoot() {
     if (!configured.empty()) {
         return configured;
     }
-    return GetAppFolder(SpecialFolder::Configuration) + "/registry";
+    return GetAppFolder(SpecialFolder::kConfiguration) + "/registry";
 }
 
 RegKey::RegKey(RegHive hive, const std::string& keyPath)
@@ -99,7 +99,7 @@ bool RegKey::Create() const {
     if (CurrentConfig().registryRoot.empty() && !MakeFolders(RegistryRoot(), 0700)) {
         return false;
     }
-    const int mode = m_hive == RegHive::CurrentUser ? 0700 : 0755;
+    const int mode = m_hive == RegHive::kCurrentUser ? 0700 : 0755;
     return MakeFolders(m_folder, mode);
 }
 
@@ -122,7 +122,7 @@ bool RegKey::SetBinary(const std::string& name, const std::string& bytes) const 
     if (!ValueNameUsable(name) || !Exists()) {
         return false;
     }
-    const int mode = m_hive == RegHive::CurrentUser ? 0600 : 0644;
+    const int mode = m_hive == RegHive::kCurrentUser ? 0600 : 0644;
     return WriteFileAtomically(ValuePath(name), bytes.data(), bytes.size(), mode);
 }
 

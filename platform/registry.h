@@ -12,7 +12,7 @@
 
 namespace platform {
 
-enum class RegHive { CurrentUser, LocalMachine };
+enum class RegHive { kCurrentUser, kLocalMachine };
 
 class RegKey {
 public:

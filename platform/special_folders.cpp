@@ -62,7 +62,7 @@ std::string ReadUserDirs(const std::string& path) {
 std::string PicturesFolder() {
     const std::string home = HomeFolder();
     const std::string configured = PicturesFolderFromUserDirs(
-        ReadUserDirs(GetSpecialFolder(SpecialFolder::Configuration) + "/user-dirs.dirs"), home);
+        ReadUserDirs(GetSpecialFolder(SpecialFolder::kConfiguration) + "/user-dirs.dirs"), home);
     if (!configured.empty()) {
         return configured;
     }
@@ -112,13 +112,13 @@ std::string PicturesFolderFromUserDirs(const std::string& userDirsText, const st
 
 std::string GetSpecialFolder(SpecialFolder which) {
     switch (which) {
-    case SpecialFolder::UserData:
+    case SpecialFolder::kUserData:
         return XdgFolder("XDG_DATA_HOME", "/.local/share");
-    case SpecialFolder::LocalData:
+    case SpecialFolder::kLocalData:
         return XdgFolder("XDG_STATE_HOME", "/.local/state");
-    case SpecialFolder::Configuration:
+    case SpecialFolder::kConfiguration:
         return XdgFolder("XDG_CONFIG_HOME", "/.config");
-    case SpecialFolder::Pictures:
+    case SpecialFolder::kPictures:
         return PicturesFolder();
     }
     return XdgFolder("XDG_DATA_HOME", "/.local/share");

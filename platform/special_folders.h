@@ -11,7 +11,7 @@
 
 namespace platform {
 
-enum class SpecialFolder { UserData, LocalData, Configuration, Pictures };
+enum class SpecialFolder { kUserData, kLocalData, kConfiguration, kPictures };
 
 // The special folder itself.
 std::string GetSpecialFolder(SpecialFolder which);

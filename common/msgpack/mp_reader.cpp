@@ -34,30 +34,30 @@ bool RawView(const msgpack::object& obj, const char*& ptr, std::size_t& size) {
 
 Value::Type Value::GetType() const {
     if (!m_obj) {
-        return Type::Absent;
+        return Type::kAbsent;
     }
     switch (Object(m_obj)->type) {
     case msgpack::type::NIL:
-        return Type::Nil;
+        return Type::kNil;
     case msgpack::type::BOOLEAN:
-        return Type::Bool;
+        return Type::kBool;
     case msgpack::type::POSITIVE_INTEGER:
     case msgpack::type::NEGATIVE_INTEGER:
-        return Type::Integer;
+        return Type::kInteger;
     case msgpack::type::FLOAT32:
     case msgpack::type::FLOAT64:
-        return Type::Float;
+        return Type::kFloat;
     case msgpack::type::STR:
     case msgpack::type::BIN:
-        return Type::Raw;
+        return Type::kRaw;
     case msgpack::type::ARRAY:
-        return Type::Array;
+        return Type::kArray;
     case msgpack::type::MAP:
-        return Type::Map;
+        return Type::kMap;
     case msgpack::type::EXT:
-        return Type::Other;
+        return Type::kOther;
     }
-    return Type::Other;
+    return Type::kOther;
 }
 
 std::optional<std::int64_t> Value::Int64() const {
@@ -104,9 +104,9 @@ std::optional<std::size_t> Value::RawSize() const {
 
 std::size_t Value::Size() const {
     switch (GetType()) {
-    case Type::Array:
+    case Type::kArray:
         return Object(m_obj)->via.array.size;
-    case Type::Map:
+    case Type::kMap:
         return Object(m_obj)->via.map.size;
     default:
         return 0;

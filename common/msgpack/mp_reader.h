@@ -26,14 +26,14 @@ constexpr std::size_t kMaxDepth = 32;
 // lives. A default-constructed Value is "absent": every query on it fails.
 class Value {
 public:
-    enum class Type { Absent, Nil, Bool, Integer, Float, Raw, Array, Map, Other };
+    enum class Type { kAbsent, kNil, kBool, kInteger, kFloat, kRaw, kArray, kMap, kOther };
 
     Value() = default;
 
     Type GetType() const;
     explicit operator bool() const { return m_obj != nullptr; }
-    bool IsMap() const { return GetType() == Type::Map; }
-    bool IsArray() const { return GetType() == Type::Array; }
+    bool IsMap() const { return GetType() == Type::kMap; }
+    bool IsArray() const { return GetType() == Type::kArray; }
 
     // Typed reads that accept every wire form of their type and are empty for
     // any other type or a value out of range.

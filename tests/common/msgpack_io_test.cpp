@@ -98,7 +98,7 @@ TEST(MsgpackReader, TypedReadsAcceptEveryIntegerFamilyAndRefuseOtherTypes) {
 
     // 2^63 is an integer, but no int64; 2^31 no int32.
     ASSERT_TRUE(doc.Parse(std::string("\xcf\x80\x00\x00\x00\x00\x00\x00\x00", 9)));
-    EXPECT_EQ(doc.Root().GetType(), sr::mp::Value::Type::Integer);
+    EXPECT_EQ(doc.Root().GetType(), sr::mp::Value::Type::kInteger);
     EXPECT_EQ(doc.Root().Int64(), std::nullopt);
     ASSERT_TRUE(doc.Parse(std::string("\xce\x80\x00\x00\x00", 5)));
     EXPECT_EQ(doc.Root().Int32(), std::nullopt);

@@ -14,7 +14,7 @@ const char kKey[] = "SOFTWARE\\Hollowpeak\\Stonereach\\";
 } // namespace
 
 TEST(RegistryStandIn, KeysAreFoldersAndValuesFilesBelowTheConfiguredRoot) {
-    const platform::RegKey user(platform::RegHive::CurrentUser, kKey);
+    const platform::RegKey user(platform::RegHive::kCurrentUser, kKey);
     EXPECT_FALSE(user.Exists());
     EXPECT_FALSE(user.SetBinary("value", "x")) << "a value needs its key";
     ASSERT_TRUE(user.Create());
@@ -26,7 +26,7 @@ TEST(RegistryStandIn, KeysAreFoldersAndValuesFilesBelowTheConfiguredRoot) {
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << "the user's values are private";
 
-    const platform::RegKey machine(platform::RegHive::LocalMachine, kKey);
+    const platform::RegKey machine(platform::RegHive::kLocalMachine, kKey);
     ASSERT_TRUE(machine.Create());
     ASSERT_TRUE(machine.SetText("Version", "1.2.3"));
     std::string version;
@@ -37,9 +37,9 @@ TEST(RegistryStandIn, KeysAreFoldersAndValuesFilesBelowTheConfiguredRoot) {
 }
 
 TEST(RegistryStandIn, NamesCannotLeaveTheTree) {
-    const platform::RegKey climbing(platform::RegHive::CurrentUser, "SOFTWARE\\..\\..\\x\\");
+    const platform::RegKey climbing(platform::RegHive::kCurrentUser, "SOFTWARE\\..\\..\\x\\");
     EXPECT_FALSE(climbing.Create());
-    const platform::RegKey key(platform::RegHive::CurrentUser, kKey);
+    const platform::RegKey key(platform::RegHive::kCurrentUser, kKey);
     ASSERT_TRUE(key.Create());
     for (const char* name : {"..", ".", "a/b", ""}) {
         EXPECT_FALSE(key.SetText(name, "x")) << name;
@@ -57,7 +57,7 @@ TEST(RegistryStandIn, DefaultRootIsPrivateToTheUser) {
     const std::string root = sr_test::TestDir() + "/home/.config/Hollowpeak/Stonereach/registry";
     EXPECT_EQ(platform::RegistryRoot(), root);
 
-    const platform::RegKey machine(platform::RegHive::LocalMachine, kKey);
+    const platform::RegKey machine(platform::RegHive::kLocalMachine, kKey);
     ASSERT_TRUE(machine.Create());
     EXPECT_EQ(machine.FolderPath(), root + "/HKEY_LOCAL_MACHINE/SOFTWARE/Hollowpeak/Stonereach");
     for (const std::string& made : {root + "/../..", root + "/..", root}) {

@@ -19,33 +19,33 @@ std::string Home() {
 } // namespace
 
 TEST(SpecialFolders, FollowTheXdgVariablesAndFallBackToTheHomeFolder) {
-    EXPECT_EQ(GetSpecialFolder(SpecialFolder::UserData), Home() + "/.local/share");
-    EXPECT_EQ(GetSpecialFolder(SpecialFolder::LocalData), Home() + "/.local/state");
-    EXPECT_EQ(GetSpecialFolder(SpecialFolder::Configuration), Home() + "/.config");
-    EXPECT_EQ(GetAppFolder(SpecialFolder::LocalData),
+    EXPECT_EQ(GetSpecialFolder(SpecialFolder::kUserData), Home() + "/.local/share");
+    EXPECT_EQ(GetSpecialFolder(SpecialFolder::kLocalData), Home() + "/.local/state");
+    EXPECT_EQ(GetSpecialFolder(SpecialFolder::kConfiguration), Home() + "/.config");
+    EXPECT_EQ(GetAppFolder(SpecialFolder::kLocalData),
               Home() + "/.local/state/Hollowpeak/Stonereach");
 
     ::unsetenv("XDG_DATA_HOME");
     ::setenv("XDG_STATE_HOME", "relative/state", 1);
     ::setenv("XDG_CONFIG_HOME", "/elsewhere/config/", 1);
-    EXPECT_EQ(GetSpecialFolder(SpecialFolder::UserData), Home() + "/.local/share");
-    EXPECT_EQ(GetSpecialFolder(SpecialFolder::LocalData), Home() + "/.local/state")
+    EXPECT_EQ(GetSpecialFolder(SpecialFolder::kUserData), Home() + "/.local/share");
+    EXPECT_EQ(GetSpecialFolder(SpecialFolder::kLocalData), Home() + "/.local/state")
         << "a relative path is ignored";
-    EXPECT_EQ(GetSpecialFolder(SpecialFolder::Configuration), "/elsewhere/config");
+    EXPECT_EQ(GetSpecialFolder(SpecialFolder::kConfiguration), "/elsewhere/config");
 
     platform::Config config = platform::CurrentConfig();
     config.appFolder = "Maker/Product";
     platform::Configure(config);
-    EXPECT_EQ(GetAppFolder(SpecialFolder::UserData), Home() + "/.local/share/Maker/Product");
+    EXPECT_EQ(GetAppFolder(SpecialFolder::kUserData), Home() + "/.local/share/Maker/Product");
 }
 
 TEST(SpecialFolders, PicturesComeFromUserDirsOrDefaultToHomePictures) {
-    EXPECT_EQ(GetSpecialFolder(SpecialFolder::Pictures), Home() + "/Pictures") << "no file";
+    EXPECT_EQ(GetSpecialFolder(SpecialFolder::kPictures), Home() + "/Pictures") << "no file";
     sr_test::WriteFile(Home() + "/.config/user-dirs.dirs", "# written by xdg-user-dirs-update\n"
                                                            "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
                                                            "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
-    EXPECT_EQ(GetSpecialFolder(SpecialFolder::Pictures), Home() + "/Bilder");
-    EXPECT_EQ(GetAppFolder(SpecialFolder::Pictures), Home() + "/Bilder/Hollowpeak/Stonereach");
+    EXPECT_EQ(GetSpecialFolder(SpecialFolder::kPictures), Home() + "/Bilder");
+    EXPECT_EQ(GetAppFolder(SpecialFolder::kPictures), Home() + "/Bilder/Hollowpeak/Stonereach");
 }
 
 TEST(SpecialFolders, UserDirsTextIsReadAsTheShellWould) {

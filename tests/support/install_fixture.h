@@ -35,7 +35,7 @@ inline void LayOutInstallation(const std::string& root, const InstallPieces& pie
     if (pieces.game) {
         WriteFile(root + "/game/game.exe", "#!/bin/sh\nexit 0\n");
     }
-    const platform::RegKey machine(platform::RegHive::LocalMachine,
+    const platform::RegKey machine(platform::RegHive::kLocalMachine,
                                    "SOFTWARE\\Hollowpeak\\Stonereach\\");
     if (pieces.versionKey) {
         machine.Create();

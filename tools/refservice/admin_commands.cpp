@@ -216,11 +216,11 @@ int PutSaveCommand(const CommandLine& args, std::istream&, std::ostream& out, st
         return kExitFailed;
     }
     switch (store.FindAccountByUserName(args.Value("user"), account)) {
-    case Lookup::Found:
+    case Lookup::kFound:
         break;
-    case Lookup::Missing:
+    case Lookup::kMissing:
         return Fail(command, "no account has the user name " + args.Value("user"), err);
-    case Lookup::Failed:
+    case Lookup::kFailed:
         return Fail(command, "the store failed", err);
     }
     if (!store.PutSave(account.id, save)) {

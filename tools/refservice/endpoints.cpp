@@ -98,11 +98,11 @@ Reply Endpoints::SignIn(const std::string& form) {
 
     AccountRecord account;
     switch (m_store.FindAccountByEmail(values[0], account)) {
-    case Lookup::Found:
+    case Lookup::kFound:
         break;
-    case Lookup::Missing:
+    case Lookup::kMissing:
         return SignInReply(code::kNoSuchUser, "", "");
-    case Lookup::Failed:
+    case Lookup::kFailed:
         return StoreFailure();
     }
     if (!VerifyPassword(values[1], account.password)) {
@@ -137,25 +137,25 @@ Reply Endpoints::NextPatch(const std::string& query, const std::string& fileBase
 
     PatchRecord patch;
     switch (m_store.FindPatch(md5, patch)) {
-    case Lookup::Found: {
+    case Lookup::kFound: {
         std::string url = fileBaseUrl + "/patches/" + patch.patchMd5 + "/" + patch.fileName;
         if (!patch.extraUrls.empty()) {
             url += "," + patch.extraUrls;
         }
         return VersionReply(code::kNewerVersion, patch.patchMd5, patch.version, url);
     }
-    case Lookup::Missing:
+    case Lookup::kMissing:
         break;
-    case Lookup::Failed:
+    case Lookup::kFailed:
         return StoreFailure();
     }
     std::string version;
     switch (m_store.FindExecutable(md5, version)) {
-    case Lookup::Found:
+    case Lookup::kFound:
         return VersionReply(code::kOk, "", version, "");
-    case Lookup::Missing:
+    case Lookup::kMissing:
         return VersionReply(code::kUnknownExecutable, "", "", "");
-    case Lookup::Failed:
+    case Lookup::kFailed:
         break;
     }
     return StoreFailure();
@@ -164,23 +164,23 @@ Reply Endpoints::NextPatch(const std::string& query, const std::string& fileBase
 Endpoints::Access Endpoints::Authorize(const std::string& sessionKey, const std::string* userId,
                                        AccountRecord& account) {
     switch (m_store.FindSession(SessionKeyDigest(sessionKey), Now(), account)) {
-    case Lookup::Found:
+    case Lookup::kFound:
         break;
-    case Lookup::Missing:
-        return Access::Expired;
-    case Lookup::Failed:
-        return Access::Failed;
+    case Lookup::kMissing:
+        return Access::kExpired;
+    case Lookup::kFailed:
+        return Access::kFailed;
     }
     if (userId == nullptr || *userId == account.userName) {
-        return Access::Granted;
+        return Access::kGranted;
     }
     // The clients write their request line in their code page; a UTF-8 user
     // name (from tools such as curl) is accepted as well.
     std::string cp932;
     if (Cp932FromUtf8(account.userName, cp932) && *userId == cp932) {
-        return Access::Granted;
+        return Access::kGranted;
     }
-    return Access::OtherUser;
+    return Access::kOtherUser;
 }
 
 bool Endpoints::AuthorizeSaveRequest(const std::string& product, const std::string& query,
@@ -199,15 +199,15 @@ bool Endpoints::AuthorizeSaveRequest(const std::string& product, const std::stri
     }
     int returnCode = code::kOk;
     switch (Authorize(key->second, &user->second, account)) {
-    case Access::Granted:
+    case Access::kGranted:
         return true;
-    case Access::Expired:
+    case Access::kExpired:
         returnCode = code::kSessionExpired;
         break;
-    case Access::OtherUser:
+    case Access::kOtherUser:
         returnCode = code::kOtherUser;
         break;
-    case Access::Failed:
+    case Access::kFailed:
         refusal = StoreFailure();
         return false;
     }
@@ -248,11 +248,11 @@ Reply Endpoints::Download(const std::string& product, std::int64_t slot, const s
     }
     SaveRecord save;
     switch (m_store.LoadSave(account.id, product, slot, save)) {
-    case Lookup::Found:
+    case Lookup::kFound:
         break;
-    case Lookup::Missing:
+    case Lookup::kMissing:
         return MapReply(WireMap().Int("return_code", code::kNoSaveData));
-    case Lookup::Failed:
+    case Lookup::kFailed:
         return StoreFailure();
     }
     // Never hand out a body that no longer matches the digest it was stored with.
@@ -280,12 +280,12 @@ Reply Endpoints::Upload(const std::string& product, const std::string& body) {
     const std::string& package = values[0];
     AccountRecord account;
     switch (Authorize(values[2], nullptr, account)) {
-    case Access::Granted:
+    case Access::kGranted:
         break;
-    case Access::Expired:
-    case Access::OtherUser:
+    case Access::kExpired:
+    case Access::kOtherUser:
         return MapReply(WireMap().Int("return_code", code::kUploadSessionExpired));
-    case Access::Failed:
+    case Access::kFailed:
         return MapReply(WireMap().Int("return_code", code::kUploadStoreFailed));
     }
     if (package.size() > kMaxSavePackageBytes) {
@@ -312,7 +312,7 @@ Reply Endpoints::Upload(const std::string& product, const std::string& body) {
 Reply Endpoints::Notice() {
     Reply reply;
     reply.contentType = "text/html; charset=utf-8";
-    if (m_store.Notice(reply.body) != Lookup::Found) {
+    if (m_store.Notice(reply.body) != Lookup::kFound) {
         reply.body = DefaultNoticeHtml();
     }
     return reply;
@@ -320,7 +320,7 @@ Reply Endpoints::Notice() {
 
 bool Endpoints::PatchFile(const std::string& patchMd5, const std::string& fileName,
                           std::string& path) {
-    if (m_store.FindPatchFile(patchMd5, fileName) != Lookup::Found) {
+    if (m_store.FindPatchFile(patchMd5, fileName) != Lookup::kFound) {
         return false;
     }
     path = m_options.patchFolder + "/" + patchMd5 + "/" + fileName;

@@ -75,7 +75,7 @@ public:
     bool PatchFile(const std::string& patchMd5, const std::string& fileName, std::string& path);
 
 private:
-    enum class Access { Granted, Expired, OtherUser, Failed };
+    enum class Access { kGranted, kExpired, kOtherUser, kFailed };
     Access Authorize(const std::string& sessionKey, const std::string* userId,
                      AccountRecord& account);
     // Checks the product and the session of a list or download request: true

@@ -57,9 +57,9 @@ void ReadAccount(const SqliteStatement& st, AccountRecord& out) {
 // The three outcomes of a statement that yields at most one row.
 Lookup StepOne(SqliteStatement& st) {
     if (st.Step()) {
-        return Lookup::Found;
+        return Lookup::kFound;
     }
-    return st.Failed() ? Lookup::Failed : Lookup::Missing;
+    return st.Failed() ? Lookup::kFailed : Lookup::kMissing;
 }
 
 } // namespace
@@ -136,7 +136,7 @@ Lookup ServiceStore::FindAccount(const char* sql, const std::string& key, Accoun
     SqliteStatement st(m_db.Handle(), sql);
     st.BindText(1, key);
     const Lookup result = StepOne(st);
-    if (result == Lookup::Found) {
+    if (result == Lookup::kFound) {
         ReadAccount(st, out);
     }
     return result;
@@ -180,7 +180,7 @@ Lookup ServiceStore::FindSession(const std::string& keyDigest, std::int64_t now,
     SqliteStatement st(m_db.Handle(), sql.c_str());
     st.BindText(1, keyDigest).Bind(2, now);
     const Lookup result = StepOne(st);
-    if (result == Lookup::Found) {
+    if (result == Lookup::kFound) {
         ReadAccount(st, out);
     }
     return result;
@@ -231,7 +231,7 @@ Lookup ServiceStore::LoadSave(std::int64_t accountId, const std::string& product
                                       "WHERE account_id = ?1 AND product = ?2 AND slot = ?3");
     st.Bind(1, accountId).BindText(2, product).Bind(3, slot);
     const Lookup result = StepOne(st);
-    if (result == Lookup::Found) {
+    if (result == Lookup::kFound) {
         out.product = product;
         out.slot = slot;
         out.body = st.Text(0);
@@ -262,7 +262,7 @@ Lookup ServiceStore::FindPatch(const std::string& fromMd5, PatchRecord& out) {
                        "WHERE from_md5 = ?1");
     st.BindText(1, fromMd5);
     const Lookup result = StepOne(st);
-    if (result == Lookup::Found) {
+    if (result == Lookup::kFound) {
         out.fromMd5 = fromMd5;
         out.patchMd5 = st.Text(0);
         out.version = st.Text(1);
@@ -293,7 +293,7 @@ Lookup ServiceStore::FindExecutable(const std::string& md5, std::string& version
     SqliteStatement st(m_db.Handle(), "SELECT version FROM executables WHERE md5 = ?1");
     st.BindText(1, md5);
     const Lookup result = StepOne(st);
-    if (result == Lookup::Found) {
+    if (result == Lookup::kFound) {
         version = st.Text(0);
     }
     return result;
@@ -310,7 +310,7 @@ Lookup ServiceStore::Notice(std::string& html) {
     std::lock_guard<std::mutex> lock(m_mutex);
     SqliteStatement st(m_db.Handle(), "SELECT html FROM notice WHERE id = 1");
     const Lookup result = StepOne(st);
-    if (result == Lookup::Found) {
+    if (result == Lookup::kFound) {
         html = st.Text(0);
     }
     return result;

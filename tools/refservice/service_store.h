@@ -15,7 +15,7 @@
 
 namespace refservice {
 
-enum class Lookup { Found, Missing, Failed };
+enum class Lookup { kFound, kMissing, kFailed };
 
 struct AccountRecord {
     std::int64_t id = 0;

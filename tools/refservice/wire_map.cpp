@@ -15,13 +15,13 @@ public:
         for (const auto& [key, entry] : map.m_entries) {
             m_writer.Raw(key);
             switch (entry.kind) {
-            case WireMap::Entry::Kind::Int:
+            case WireMap::Entry::Kind::kInt:
                 m_writer.Int(entry.number);
                 break;
-            case WireMap::Entry::Kind::Raw:
+            case WireMap::Entry::Kind::kRaw:
                 m_writer.Raw(entry.bytes);
                 break;
-            case WireMap::Entry::Kind::Array:
+            case WireMap::Entry::Kind::kArray:
                 m_writer.ArrayHeader(static_cast<std::uint32_t>(entry.items.size()));
                 for (const WireMap& item : entry.items) {
                     Map(item);
@@ -37,7 +37,7 @@ private:
 
 WireMap& WireMap::Int(const std::string& key, std::int64_t value) {
     Entry entry;
-    entry.kind = Entry::Kind::Int;
+    entry.kind = Entry::Kind::kInt;
     entry.number = value;
     m_entries[key] = std::move(entry);
     return *this;
@@ -45,7 +45,7 @@ WireMap& WireMap::Int(const std::string& key, std::int64_t value) {
 
 WireMap& WireMap::Raw(const std::string& key, std::string bytes) {
     Entry entry;
-    entry.kind = Entry::Kind::Raw;
+    entry.kind = Entry::Kind::kRaw;
     entry.bytes = std::move(bytes);
     m_entries[key] = std::move(entry);
     return *this;
@@ -53,7 +53,7 @@ WireMap& WireMap::Raw(const std::string& key, std::string bytes) {
 
 WireMap& WireMap::Array(const std::string& key, std::vector<WireMap> items) {
     Entry entry;
-    entry.kind = Entry::Kind::Array;
+    entry.kind = Entry::Kind::kArray;
     entry.items = std::move(items);
     m_entries[key] = std::move(entry);
     return *this;

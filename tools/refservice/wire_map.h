@@ -23,7 +23,7 @@ public:
 
 private:
     struct Entry {
-        enum class Kind { Int, Raw, Array } kind = Kind::Int;
+        enum class Kind { kInt, kRaw, kArray } kind = Kind::kInt;
         std::int64_t number = 0;
         std::string bytes;
         std::vector<WireMap> items;

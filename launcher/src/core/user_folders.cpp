@@ -23,11 +23,11 @@ bool ReadCurrentUser(wxString& name) {
 } // namespace
 
 wxString GetUserDataBaseFolder() {
-    return AppFolder(platform::SpecialFolder::UserData);
+    return AppFolder(platform::SpecialFolder::kUserData);
 }
 
 wxString GetLocalDataBaseFolder() {
-    return AppFolder(platform::SpecialFolder::LocalData);
+    return AppFolder(platform::SpecialFolder::kLocalData);
 }
 
 bool GetUserKey(const wxString& userName, wxString& key) {
