@@ -3,6 +3,8 @@
 #include "common/http/reply_limit.h"
 #include "common/settings.h"
 
+#include <curl/curl.h>
+
 namespace sr::http {
 namespace {
 
@@ -20,7 +22,8 @@ int CheckCancel(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 } // namespace
 
-SecureRequest::SecureRequest(const wxString& caBundlePath) : m_handle(curl_easy_init()) {
+SecureRequest::SecureRequest(const wxString& caBundlePath)
+    : m_handle(curl_easy_init()), m_result(CURLE_FAILED_INIT) {
     if (!m_handle) {
         return;
     }
@@ -87,6 +90,14 @@ bool SecureRequest::PostForm(const std::string& url, const std::string& fieldNam
         reply.Clear(); // a failed request hands on no body, not even a partial one
     }
     return ok;
+}
+
+const char* SecureRequest::ResultText() const {
+    return curl_easy_strerror(static_cast<CURLcode>(m_result));
+}
+
+bool SecureRequest::Cancelled() const {
+    return m_result == CURLE_ABORTED_BY_CALLBACK;
 }
 
 std::vector<std::string> SecureRequest::CookieLines() const {
