@@ -3,6 +3,8 @@
 #include "common/http/reply_limit.h"
 #include "common/settings.h"
 
+#include <curl/curl.h>
+
 namespace sr::http {
 namespace {
 
@@ -20,7 +22,8 @@ int CheckCancel(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 } // namespace
 
-SecureRequest::SecureRequest(const wxString& caBundlePath) : m_handle(curl_easy_init()) {
+SecureRequest::SecureRequest(const wxString& caBundlePath)
+    : m_handle(curl_easy_init()), m_result(CURLE_FAILED_INIT) {
     if (!m_handle) {
         return;
     }
@@ -58,7 +61,9 @@ void SecureRequest::SetCookieString(const std::string& cookies) {
     }
 }
 
-CURLcode SecureRequest::Perform(const CancelFlag& cancel) {
+namespace {
+
+CURLcode PerformUntilCancelled(CURL* handle, const CancelFlag& cancel) {
     // libcurl's progress report comes only with activity on the connection:
     // while a silent server holds the TLS handshake it doesn't come at all,
     // until the connect time-out. So the transfer runs in a loop of our own
@@ -68,7 +73,7 @@ CURLcode SecureRequest::Perform(const CancelFlag& cancel) {
     if (!multi) {
         return CURLE_OUT_OF_MEMORY;
     }
-    curl_multi_add_handle(multi, m_handle);
+    curl_multi_add_handle(multi, handle);
     CURLcode result = CURLE_OK;
     for (int running = 1; running;) {
         if (curl_multi_perform(multi, &running) != CURLM_OK) {
@@ -90,10 +95,12 @@ CURLcode SecureRequest::Perform(const CancelFlag& cancel) {
         }
         curl_multi_poll(multi, nullptr, 0, kCancelSliceMs, nullptr);
     }
-    curl_multi_remove_handle(multi, m_handle);
+    curl_multi_remove_handle(multi, handle);
     curl_multi_cleanup(multi);
     return result;
 }
+
+} // namespace
 
 bool SecureRequest::PostForm(const std::string& url, const std::string& fieldName, const void* data,
                              std::size_t size, wxMemoryBuffer& reply, std::size_t limit,
@@ -117,13 +124,21 @@ bool SecureRequest::PostForm(const std::string& url, const std::string& fieldNam
     curl_easy_setopt(m_handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(m_handle, CURLOPT_XFERINFOFUNCTION, CheckCancel);
     curl_easy_setopt(m_handle, CURLOPT_XFERINFODATA, &cancel);
-    m_result = Perform(cancel);
+    m_result = PerformUntilCancelled(m_handle, cancel);
     curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &m_status);
     const bool ok = m_result == CURLE_OK && m_status >= 200 && m_status <= 299;
     if (!ok) {
         reply.Clear(); // a failed request hands on no body, not even a partial one
     }
     return ok;
+}
+
+const char* SecureRequest::ResultText() const {
+    return curl_easy_strerror(static_cast<CURLcode>(m_result));
+}
+
+bool SecureRequest::Cancelled() const {
+    return m_result == CURLE_ABORTED_BY_CALLBACK;
 }
 
 std::vector<std::string> SecureRequest::CookieLines() const {

@@ -11,11 +11,14 @@
 #include "common/worker/cancel_flag.h"
 
 #include <cstddef>
-#include <curl/curl.h>
 #include <string>
 #include <vector>
 #include <wx/buffer.h>
 #include <wx/string.h>
+
+// libcurl stays out of this header (only the transport's .cpp includes it), so
+// that users of the HTTP layer need neither its headers nor its library.
+struct curl_mime;
 
 namespace sr::http {
 
@@ -41,20 +44,17 @@ public:
     // The HTTP status of the reply (0 when none arrived) and libcurl's text for
     // the transfer's result, for the caller's log line.
     long Status() const { return m_status; }
-    const char* ResultText() const { return curl_easy_strerror(m_result); }
+    const char* ResultText() const;
     // True when the transfer was aborted through the cancel flag.
-    bool Cancelled() const { return m_result == CURLE_ABORTED_BY_CALLBACK; }
+    bool Cancelled() const;
 
     // The handle's cookies, one Netscape-format line each (tab-separated).
     std::vector<std::string> CookieLines() const;
 
 private:
-    // Runs the transfer to its end, or until `cancel` is set.
-    CURLcode Perform(const CancelFlag& cancel);
-
-    CURL* m_handle;
-    curl_mime* m_form = nullptr;
-    CURLcode m_result = CURLE_FAILED_INIT;
+    void* m_handle; // libcurl's easy handle (CURL*)
+    ::curl_mime* m_form = nullptr;
+    int m_result; // the CURLcode of the last transfer
     long m_status = 0;
 };
 
