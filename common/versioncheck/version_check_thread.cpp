@@ -9,26 +9,10 @@
 using sr::endpoints::CallResult;
 
 VersionCheckNotice DecodeVersionCheckNotice(const wxThreadEvent& event) {
-    const sr::WorkerNotice notice = sr::ReadWorkerNotice(event);
-    VersionCheckNotice decoded;
-    decoded.returnCode = notice.extra;
-    decoded.result = notice.text;
-    decoded.appError = notice.appError;
-    switch (notice.what) {
-    case 1:
-        decoded.state = VersionCheckState::kStarted;
-        break;
-    case 2:
-        decoded.state = VersionCheckState::kNoExecutable;
-        break;
-    case 4:
-        decoded.state = VersionCheckState::kAnswered;
-        break;
-    default: // 3, and anything the worker never sends: the check failed
-        decoded.state = VersionCheckState::kFailed;
-        break;
-    }
-    return decoded;
+    return sr::DecodeNotice(event,
+                            {VersionCheckState::kStarted, VersionCheckState::kNoExecutable,
+                             VersionCheckState::kAnswered},
+                            VersionCheckState::kFailed);
 }
 
 VersionCheckThread::VersionCheckThread(std::shared_ptr<sr::OwnerLink> owner,

@@ -7,6 +7,7 @@
 
 #include "common/endpoints/service_calls.h"
 #include "common/worker/event_ids.h"
+#include "common/worker/typed_notice.h"
 #include "common/worker/worker.h"
 
 #include <cstdint>
@@ -33,13 +34,9 @@ enum class VersionCheckState : int {
     kCancelled = 5,
 };
 
-// One notification of the version check, decoded on the owner's side.
-struct VersionCheckNotice {
-    VersionCheckState state = VersionCheckState::kNotStarted;
-    long returnCode = 0;
-    wxString result;  // kAnswered: md5 "," version "," url
-    int appError = 0; // kFailed: the code of the failure
-};
+// One notification of the version check, decoded on the owner's side: extra
+// is the return code and text the result of kAnswered.
+using VersionCheckNotice = sr::TypedNotice<VersionCheckState>;
 VersionCheckNotice DecodeVersionCheckNotice(const wxThreadEvent& event);
 
 class VersionCheckThread : public sr::Worker {

@@ -17,26 +17,9 @@ constexpr std::chrono::milliseconds kResultDelay(100);
 } // namespace
 
 SignInNotice DecodeSignInNotice(const wxThreadEvent& event) {
-    const sr::WorkerNotice notice = sr::ReadWorkerNotice(event);
-    SignInNotice decoded;
-    decoded.returnCode = notice.extra;
-    decoded.text = notice.text;
-    decoded.appError = notice.appError;
-    switch (notice.what) {
-    case 1:
-        decoded.state = SignInState::kStarted;
-        break;
-    case 3:
-        decoded.state = SignInState::kReplyRead;
-        break;
-    case 4:
-        decoded.state = SignInState::kResult;
-        break;
-    default: // 2, and anything the worker never sends: the sign-in failed
-        decoded.state = SignInState::kFailed;
-        break;
-    }
-    return decoded;
+    return sr::DecodeNotice(event,
+                            {SignInState::kStarted, SignInState::kReplyRead, SignInState::kResult},
+                            SignInState::kFailed);
 }
 
 AccountCheckThread::AccountCheckThread(std::shared_ptr<sr::OwnerLink> owner,

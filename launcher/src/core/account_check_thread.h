@@ -7,6 +7,7 @@
 
 #include "common/endpoints/service_calls.h"
 #include "common/worker/event_ids.h"
+#include "common/worker/typed_notice.h"
 #include "common/worker/worker.h"
 
 #include <cstdint>
@@ -32,13 +33,10 @@ enum class SignInState : int {
     kCancelled = 5,
 };
 
-// One notification of the sign-in, decoded on the owner's side.
-struct SignInNotice {
-    SignInState state = SignInState::kNotStarted;
-    long returnCode = 0; // kResult
-    wxString text;       // kReplyRead: the user name; kResult: the session key
-    int appError = 0;    // kFailed: the code of the failure
-};
+// One notification of the sign-in, decoded on the owner's side: text is the
+// user name of kReplyRead and the session key of kResult, extra the return
+// code of kResult.
+using SignInNotice = sr::TypedNotice<SignInState>;
 SignInNotice DecodeSignInNotice(const wxThreadEvent& event);
 
 class AccountCheckThread : public sr::Worker {

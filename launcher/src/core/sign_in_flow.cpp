@@ -225,7 +225,7 @@ void SignInFlow::OnAccountCheckEvent(wxThreadEvent& event) {
         m_userName = notice.text;
         break;
     case SignInState::kResult:
-        m_resultCode = notice.returnCode;
+        m_resultCode = notice.extra;
         m_sessionKey = notice.text;
         break;
     case SignInState::kFailed:

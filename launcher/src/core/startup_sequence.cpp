@@ -97,7 +97,7 @@ void StartupSequence::OnVersionCheckEvent(wxThreadEvent& event) {
     // The notice's text (the next patch) is the updater's business.
     const VersionCheckNotice notice = DecodeVersionCheckNotice(event);
     m_checkState = notice.state;
-    m_checkCode = notice.returnCode;
+    m_checkCode = notice.extra;
     m_appError = notice.appError;
 }
 
