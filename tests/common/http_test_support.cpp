@@ -3,11 +3,13 @@
 #include "common/app_error.h"
 #include "common/http/http_session.h"
 #include "common/settings.h"
+#include "common/worker/network_scope.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
 #include <curl/curl.h>
 #include <fstream>
+#include <memory>
 #include <netinet/in.h>
 #include <poll.h>
 #include <strings.h>
@@ -16,13 +18,19 @@
 
 namespace sr_test {
 
+namespace {
+
+// libcurl and the HTTP session for one suite, as the programs hold them.
+std::unique_ptr<sr::NetworkScope> g_network;
+
+} // namespace
+
 void HttpTest::SetUpTestSuite() {
-    ASSERT_EQ(curl_global_init(CURL_GLOBAL_DEFAULT), CURLE_OK);
+    g_network = std::make_unique<sr::NetworkScope>();
 }
 
 void HttpTest::TearDownTestSuite() {
-    sr::http::HttpSession::DestroyInstance();
-    curl_global_cleanup();
+    g_network.reset();
 }
 
 void HttpTest::SetUp() {
@@ -33,29 +41,6 @@ void HttpTest::SetUp() {
 
 void HttpTest::TearDown() {
     sr::http::HttpSession::DestroyInstance();
-}
-
-LocalServer::LocalServer(httplib::Server& server)
-    : m_server(server), m_port(server.bind_to_any_port("127.0.0.1")) {
-    m_thread = std::thread([this] { m_server.listen_after_bind(); });
-    while (!m_server.is_running()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    m_watchdog = std::thread([this] {
-        std::unique_lock<std::mutex> guard(m_lock);
-        m_done.wait_for(guard, kServerDeadline, [this] { return m_stopping; });
-        m_server.stop();
-    });
-}
-
-LocalServer::~LocalServer() {
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_stopping = true;
-    }
-    m_done.notify_all();
-    m_watchdog.join();
-    m_thread.join();
 }
 
 namespace {

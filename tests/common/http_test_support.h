@@ -5,6 +5,8 @@
 // status lines.
 #pragma once
 
+#include "tests/support/local_server.h"
+
 #include "common/worker/cancel_flag.h"
 
 #include <atomic>
@@ -37,27 +39,6 @@ template <typename Work> auto OnWorker(Work work) {
     worker.join();
     return result;
 }
-
-// How long an in-process test server serves at most.
-constexpr std::chrono::seconds kServerDeadline{60};
-
-// An httplib server (plain or TLS) on 127.0.0.1 and an ephemeral port,
-// serving on a thread of its own until destroyed or its deadline.
-class LocalServer {
-public:
-    explicit LocalServer(httplib::Server& server);
-    ~LocalServer();
-    int Port() const { return m_port; }
-
-private:
-    httplib::Server& m_server;
-    int m_port;
-    std::thread m_thread;
-    std::mutex m_lock;
-    std::condition_variable m_done;
-    bool m_stopping = false;
-    std::thread m_watchdog; // stops the server at its deadline
-};
 
 // A bare TCP server for what httplib hides or won't do: it records each
 // request as raw bytes and answers it with fixed bytes, then does `tail`. It

@@ -7,6 +7,7 @@
 #include "common/settings.h"
 #include "common/worker/network_scope.h"
 #include "launcher/src/core/account_check_thread.h"
+#include "tests/support/local_server.h"
 #include "tests/support/test_env.h"
 #include "tests/support/thread_event_recorder.h"
 #include "tools/certs/throwaway_ca.h"
@@ -163,23 +164,6 @@ protected:
     }
     void TearDown() override { sr::http::HttpSession::DestroyInstance(); }
     static inline sr::NetworkScope* s_network = nullptr;
-
-    // Runs the server on 127.0.0.1 and an ephemeral port until it goes out of scope.
-    struct Serving {
-        explicit Serving(httplib::Server& s) : server(s), port(s.bind_to_any_port("127.0.0.1")) {
-            thread = std::thread([this] { server.listen_after_bind(); });
-            while (!server.is_running()) {
-                std::this_thread::sleep_for(1ms);
-            }
-        }
-        ~Serving() {
-            server.stop();
-            thread.join();
-        }
-        httplib::Server& server;
-        int port;
-        std::thread thread;
-    };
 };
 
 TEST_F(AccountCheckOverHttps, PostsTheAccountMapAsFieldDataAndHandsOnTheReply) {
@@ -206,9 +190,9 @@ TEST_F(AccountCheckOverHttps, PostsTheAccountMapAsFieldDataAndHandsOnTheReply) {
             reply.Raw(std::string("\x83\x66\x83\x82")); // デモ in CP932
             res.set_content(reply.Bytes(), "application/x-msgpack");
         });
-    const Serving serving(server);
+    const sr_test::LocalServer serving(server);
     sr::Settings::Mutable().serviceHost = "127.0.0.1";
-    sr::Settings::Mutable().httpsPort = serving.port;
+    sr::Settings::Mutable().httpsPort = serving.Port();
 
     // The field "data": a map of three raws, keys in ascending byte order.
     // clang-format off
