@@ -7,7 +7,6 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <curl/curl.h>
 #include <fstream>
 #include <memory>
 #include <netinet/in.h>
