@@ -32,3 +32,13 @@ find_path(MSGPACK_INCLUDE_DIR msgpack.hpp REQUIRED)
 add_library(sr_msgpack INTERFACE)
 target_include_directories(sr_msgpack SYSTEM INTERFACE ${MSGPACK_INCLUDE_DIR})
 target_compile_definitions(sr_msgpack INTERFACE MSGPACK_NO_BOOST MSGPACK_DEFAULT_API_VERSION=3)
+
+# SimpleIni. Debian's package compiles the template's members into its library
+# and ships the header without the converter that the default build wants;
+# we keep values as UTF-8 bytes (SI_NO_CONVERSION, set where the header is
+# included) and link the library for the members.
+find_path(SIMPLEINI_INCLUDE_DIR SimpleIni.h REQUIRED)
+find_library(SIMPLEINI_LIBRARY simpleini REQUIRED)
+add_library(sr_simpleini INTERFACE)
+target_include_directories(sr_simpleini SYSTEM INTERFACE ${SIMPLEINI_INCLUDE_DIR})
+target_link_libraries(sr_simpleini INTERFACE ${SIMPLEINI_LIBRARY})
