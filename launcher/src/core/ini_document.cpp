@@ -77,7 +77,9 @@ std::optional<std::string> IniDocument::Find(const char* section, const char* ke
 
 void IniDocument::Set(const std::string& section, const std::string& key,
                       const std::string& value) {
-    ini_.SetValue(section.c_str(), key.c_str(), value.c_str());
+    // Replaces every value of a repeated key in the lookup, so that Find sees
+    // the new value first, as a reader of the new text would.
+    ini_.SetValue(section.c_str(), key.c_str(), value.c_str(), nullptr, /*forceReplace=*/true);
     // New lines end as the file's first line does.
     const Line first = LineAt(text_, 0);
     const std::string eol = first.end < text_.size() && text_[first.end] == '\r' ? "\r\n" : "\n";
