@@ -52,6 +52,10 @@ struct Settings {
     std::string gameStatusPassPhrase =
         "\x83\x71\x83\x88\x83\x68\x83\x8a\x83\x6d\x83\x6e\x83\x6c\x83\x4a\x83\x55\x81\x49";
 
+    // Pass phrase of the game's word dictionary "data/default/testword.bin";
+    // must match the game's file (8 ASCII bytes).
+    std::string testWordPassPhrase = "quisbode";
+
     // The stand-ins receive these through ConfigurePlatform (common/platform_setup.h).
     // Empty means the stand-in's default location (see platform/registry.h).
     std::string registryDir;

@@ -12,6 +12,7 @@ TEST(Settings, DefaultsAreTheShippedValues) {
     EXPECT_EQ(s.passwordPassPhrase, "\x90\xe1\x8c\x8e\x89\xd4\x92\xb9");  // 雪月花鳥, CP932
     EXPECT_EQ(s.gameStatusPassPhrase, "\x83\x71\x83\x88\x83\x68\x83\x8a\x83\x6d\x83\x6e\x83\x6c"
                                       "\x83\x4a\x83\x55\x81\x49");  // ヒヨドリノハネカザ！
+    EXPECT_EQ(s.testWordPassPhrase, "quisbode");
     EXPECT_EQ(s.registryPassPrefix.size(), 4u);
     EXPECT_EQ(s.registryPassSuffix.size(), 6u);
     EXPECT_EQ(s.timings.workerMinimumMs, 3000);
