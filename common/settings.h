@@ -4,6 +4,7 @@
 // tests, the demo and deployments (see the README).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace sr {
@@ -63,6 +64,12 @@ struct Settings {
     std::string runtimeDir;
     // Opt-in diagnostic log file of status-level lines; empty means none.
     std::string logPath;
+
+    // Caps of a downloaded save data archive, counted while it is unpacked (the
+    // sizes its headers claim are not trusted): the bytes of all its files
+    // together, and its entries (files and folders).
+    std::uint64_t saveArchiveMaxBytes = std::uint64_t{1} << 30;
+    std::uint32_t saveArchiveMaxEntries = 100000;
 
     Timings timings;
 

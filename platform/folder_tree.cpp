@@ -17,17 +17,6 @@
 namespace platform {
 namespace {
 
-// The file-system form of a path without trailing separators ("/" stays "/").
-// Empty when the path is empty or can't be converted.
-std::string FsPath(const wxString& path) {
-    const wxCharBuffer converted = path.fn_str();
-    std::string bytes(converted.data(), converted.length());
-    while (bytes.size() > 1 && bytes.back() == '/') {
-        bytes.pop_back();
-    }
-    return bytes;
-}
-
 std::string Join(const std::string& folder, const std::string& name) {
     return folder == "/" ? folder + name : folder + "/" + name;
 }
@@ -188,6 +177,15 @@ bool DeleteFolder(const wxString& folder) {
         return IsFolder(path) && ::unlink(path.c_str()) == 0;
     }
     return S_ISDIR(st.st_mode) && DeleteTree(path);
+}
+
+std::string FsPath(const wxString& path) {
+    const wxCharBuffer converted = path.fn_str();
+    std::string bytes(converted.data(), converted.length());
+    while (bytes.size() > 1 && bytes.back() == '/') {
+        bytes.pop_back();
+    }
+    return bytes;
 }
 
 } // namespace platform

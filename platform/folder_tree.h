@@ -8,11 +8,16 @@
 // data, named after that player's key, and no other account may even list them.
 #pragma once
 
+#include <string>
 #include <wx/string.h>
 
 namespace platform {
 
 constexpr int kPrivateFolderMode = 0700;
+
+// The file-system form of a path without trailing separators ("/" stays "/").
+// Empty when the path is empty or can't be converted.
+std::string FsPath(const wxString& path);
 
 // Creates the folder part of `path` (for a path ending in '/', that folder
 // itself) with its missing parents, each kPrivateFolderMode. Folders that exist

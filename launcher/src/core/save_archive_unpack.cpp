@@ -1,0 +1,272 @@
+#include "launcher/src/core/save_archive.h"
+
+#include "launcher/src/core/save_archive_names.h"
+#include "launcher/src/core/save_folder_swap.h"
+#include "launcher/src/core/scoped_fd.h"
+#include "platform/folder_tree.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <vector>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/zipstrm.h>
+
+namespace {
+
+constexpr std::uint32_t kLocalHeaderSignature = 0x04034b50;
+constexpr std::uint32_t kEndRecordSignature = 0x06054b50;
+constexpr std::size_t kLocalHeaderSize = 30;
+constexpr std::size_t kEndRecordSize = 22;
+constexpr std::size_t kMaxCommentSize = 0xffff;
+
+std::uint32_t Le(const unsigned char* at, int bytes) {
+    std::uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) {
+        value = value << 8 | at[i];
+    }
+    return value;
+}
+
+// Writes the entries of an archive below an open, empty folder, counting
+// entries and inflated bytes against the caps as it goes. Every file is
+// created anew (O_EXCL) and every folder on the way is opened without
+// following links, so no entry writes anywhere but below the folder. Nothing
+// but plain files and folders is ever created: an entry stored as a symbolic
+// link (which the stream reports as a plain file) becomes a file holding the
+// link's text, and an entry below it is refused as going through a file.
+class Unpacker {
+public:
+    Unpacker(const unsigned char* data, std::size_t size, int rootFd,
+             const SaveArchiveLimits& limits)
+        : data_(data), size_(size), rootFd_(rootFd), limits_(limits) {}
+
+    SaveArchiveResult Run(std::string& why) {
+        std::uint32_t recorded = 0;
+        if (!FindEndRecord(recorded)) {
+            why = "no central directory: the archive is truncated or not an archive";
+            return SaveArchiveResult::kDamaged;
+        }
+        wxMemoryInputStream memory(data_, size_);
+        wxZipInputStream zip(memory, wxConvISO8859_1);
+        std::uint32_t entries = 0;
+        std::unique_ptr<wxZipEntry> entry;
+        while (entry.reset(zip.GetNextEntry()), entry) {
+            if (++entries > limits_.maxEntries) {
+                why = "more than " + std::to_string(limits_.maxEntries) + " entries";
+                return SaveArchiveResult::kTooManyEntries;
+            }
+            const SaveArchiveResult result = WriteEntry(*entry, zip, why);
+            if (result != SaveArchiveResult::kOk) {
+                return result;
+            }
+        }
+        // 0xffff: the count is in the ZIP64 record, which the stream checks.
+        if (zip.GetLastError() != wxSTREAM_EOF || (recorded != 0xffff && recorded != entries)) {
+            why = "the archive ends early or its directory doesn't match its entries";
+            return SaveArchiveResult::kDamaged;
+        }
+        return SaveArchiveResult::kOk;
+    }
+
+private:
+    bool FindEndRecord(std::uint32_t& entries) const {
+        if (size_ < kEndRecordSize) {
+            return false;
+        }
+        const std::size_t lowest =
+            size_ > kEndRecordSize + kMaxCommentSize ? size_ - kEndRecordSize - kMaxCommentSize : 0;
+        for (std::size_t at = size_ - kEndRecordSize + 1; at-- > lowest;) {
+            if (Le(data_ + at, 4) == kEndRecordSignature) {
+                entries = Le(data_ + at + 10, 2);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The name exactly as the local header holds it: the stream's own copy
+    // has leading "/" and "./" quietly removed, which would hide an absolute name.
+    bool RawName(const wxZipEntry& entry, std::string& name) const {
+        const wxFileOffset offset = entry.GetOffset();
+        if (offset < 0 || static_cast<std::uint64_t>(offset) + kLocalHeaderSize > size_) {
+            return false;
+        }
+        const unsigned char* header = data_ + offset;
+        const std::size_t length = Le(header + 26, 2);
+        if (Le(header, 4) != kLocalHeaderSignature ||
+            static_cast<std::uint64_t>(offset) + kLocalHeaderSize + length > size_) {
+            return false;
+        }
+        name.assign(reinterpret_cast<const char*>(header + kLocalHeaderSize), length);
+        return true;
+    }
+
+    SaveArchiveResult WriteEntry(const wxZipEntry& entry, wxZipInputStream& zip, std::string& why) {
+        std::string raw;
+        if (!RawName(entry, raw)) {
+            why = "an entry's local header is missing";
+            return SaveArchiveResult::kDamaged;
+        }
+        std::vector<wxString> parts;
+        bool isFolder = false;
+        const SaveArchiveResult named = EntryPartsFromAnsi(raw, parts, isFolder, why);
+        if (named != SaveArchiveResult::kOk) {
+            return named;
+        }
+        const std::string shown =
+            "entry \"" + std::string(entry.GetInternalName().utf8_str()) + "\"";
+        const std::size_t folderParts = isFolder ? parts.size() : parts.size() - 1;
+        const ScopedFd folder(OpenFolder(parts, folderParts, shown, why));
+        if (!folder.IsOpen() || isFolder) {
+            return folder.IsOpen() ? SaveArchiveResult::kOk : failure_;
+        }
+        const ScopedFd file(::openat(folder.Get(), parts.back().fn_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!file.IsOpen()) {
+            const int error = errno;
+            why = shown + (error == EEXIST ? " comes twice or replaces a link"
+                                           : ": " + std::string(std::strerror(error)));
+            return error == EEXIST ? SaveArchiveResult::kUnsafeName
+                                   : SaveArchiveResult::kWriteFailed;
+        }
+        const SaveArchiveResult copied = CopyData(zip, file.Get(), shown, why);
+        if (copied != SaveArchiveResult::kOk) {
+            return copied;
+        }
+        const timespec when = {static_cast<time_t>(entry.GetDateTime().GetTicks()), 0};
+        const timespec times[2] = {when, when};
+        if (::futimens(file.Get(), times) != 0 || ::fsync(file.Get()) != 0) {
+            why = shown + ": " + std::strerror(errno);
+            return SaveArchiveResult::kWriteFailed;
+        }
+        return SaveArchiveResult::kOk;
+    }
+
+    // Inflates the current entry into `fd`. The stream checks the CRC and the
+    // size when it reaches the entry's end and reports a mismatch as an error.
+    SaveArchiveResult CopyData(wxZipInputStream& zip, int fd, const std::string& shown,
+                               std::string& why) {
+        std::vector<char> chunk(64 * 1024);
+        for (;;) {
+            zip.Read(chunk.data(), chunk.size());
+            const std::size_t got = zip.LastRead();
+            total_ += got;
+            if (total_ > limits_.maxBytes) {
+                why = shown + " takes the archive over " + std::to_string(limits_.maxBytes) +
+                      " bytes";
+                return SaveArchiveResult::kTooLarge;
+            }
+            if (!WriteAll(fd, chunk.data(), got)) {
+                why = shown + ": " + std::strerror(errno);
+                return SaveArchiveResult::kWriteFailed;
+            }
+            if (zip.GetLastError() == wxSTREAM_EOF) {
+                return SaveArchiveResult::kOk;
+            }
+            if (got == 0 || !zip.IsOk()) {
+                why = shown + " is damaged (its data doesn't inflate to what the archive says)";
+                return SaveArchiveResult::kDamaged;
+            }
+        }
+    }
+
+    static bool WriteAll(int fd, const char* data, std::size_t size) {
+        while (size > 0) {
+            const ssize_t put = ::write(fd, data, size);
+            if (put < 0 && errno == EINTR) {
+                continue;
+            }
+            if (put <= 0) {
+                return false;
+            }
+            data += put;
+            size -= static_cast<std::size_t>(put);
+        }
+        return true;
+    }
+
+    // Opens (creating when missing) the folder made of the first `count`
+    // parts. -1 with `why` and failure_ set when a part is a link or a file.
+    int OpenFolder(const std::vector<wxString>& parts, std::size_t count, const std::string& shown,
+                   std::string& why) {
+        int current = ::dup(rootFd_);
+        for (std::size_t i = 0; i < count && current >= 0; ++i) {
+            const wxCharBuffer part = parts[i].fn_str();
+            if (::mkdirat(current, part, platform::kPrivateFolderMode) != 0 && errno != EEXIST) {
+                why = shown + ": " + std::strerror(errno);
+                failure_ = SaveArchiveResult::kWriteFailed;
+                ::close(current);
+                return -1;
+            }
+            const int next =
+                ::openat(current, part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            ::close(current);
+            if (next < 0) {
+                why = shown + " goes through a symbolic link or a file";
+                failure_ = SaveArchiveResult::kUnsafeName;
+                return -1;
+            }
+            current = next;
+        }
+        if (current < 0) {
+            why = shown + ": " + std::strerror(errno);
+            failure_ = SaveArchiveResult::kWriteFailed;
+        }
+        return current;
+    }
+
+    const unsigned char* data_;
+    std::size_t size_;
+    int rootFd_;
+    SaveArchiveLimits limits_;
+    std::uint64_t total_ = 0;
+    SaveArchiveResult failure_ = SaveArchiveResult::kWriteFailed;
+};
+
+} // namespace
+
+SaveArchiveResult UnpackSaveArchive(const void* data, std::size_t size, const wxString& saveFolder,
+                                    const SaveArchiveLimits& limits, std::string& reason) {
+    const std::string save = platform::FsPath(saveFolder);
+    std::string fresh;
+    if (save.empty() || save == "/") {
+        reason = "no save folder named";
+        return SaveArchiveResult::kWriteFailed;
+    }
+    if (!RecoverSaveSwapStates(save)) {
+        reason = "folders an interrupted unpack left beside the save folder need a look first";
+        return SaveArchiveResult::kSwapFailed;
+    }
+    if (!MakeNewSaveSibling(save, fresh, reason)) {
+        return SaveArchiveResult::kWriteFailed;
+    }
+    SaveArchiveResult result = SaveArchiveResult::kWriteFailed;
+    {
+        const ScopedFd root(::open(fresh.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const wxLogNull quiet; // the stream's own complaints; ours follow below
+        if (root.IsOpen()) {
+            Unpacker unpacker(static_cast<const unsigned char*>(data), size, root.Get(), limits);
+            result = unpacker.Run(reason);
+        } else {
+            reason = "the new folder can't be opened: " + std::string(std::strerror(errno));
+        }
+    }
+    if (result == SaveArchiveResult::kOk && !SwapInNewSaveFolder(save, fresh, reason)) {
+        result = SaveArchiveResult::kSwapFailed;
+    }
+    if (result != SaveArchiveResult::kOk) {
+        platform::DeleteFolder(wxString(fresh.c_str(), *wxConvFileName));
+        wxLogStatus("save archive: \"%s\" not replaced (%s): %s", saveFolder,
+                    SaveArchiveResultName(result), reason);
+    }
+    return result;
+}
+
+bool RecoverSaveFolderSwap(const wxString& saveFolder) {
+    const std::string save = platform::FsPath(saveFolder);
+    return save.empty() || save == "/" || RecoverSaveSwapStates(save);
+}

@@ -1,0 +1,20 @@
+// The folder side of unpacking a save data archive: the fresh sibling folder
+// the entries go to, the swap that puts it in place of the save folder, and the
+// recovery after a crash (the folder states are described in save_archive.h).
+// Paths are file-system bytes without a trailing '/'.
+#pragma once
+
+#include <string>
+
+// Creates "<save>.new.XXXXXX" (private, with the save folder's missing parents).
+// False, with `why`, when it can't be made.
+bool MakeNewSaveSibling(const std::string& save, std::string& newFolder, std::string& why);
+
+// Flushes `newFolder`'s tree to disk, then puts it in place of `save` (moving
+// an existing save folder aside to "<save>.old.XXXXXX" first and deleting it
+// last). False, with `why`, when the save folder couldn't be replaced: it is
+// then as it was and `newFolder` is still there for the caller to delete.
+bool SwapInNewSaveFolder(const std::string& save, const std::string& newFolder, std::string& why);
+
+// RecoverSaveFolderSwap on file-system bytes.
+bool RecoverSaveSwapStates(const std::string& save);

@@ -1,0 +1,290 @@
+#include "launcher/src/core/save_archive.h"
+#include "tests/support/test_env.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <set>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <wx/mstream.h>
+#include <wx/zipstrm.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Everything below `root` as relative path -> kind, contents or link target,
+// and the modification time of files: equal snapshots are byte-identical trees.
+std::map<std::string, std::string> Snapshot(const std::string& root) {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string relative = entry.path().lexically_relative(root).string();
+        struct stat st {};
+        ::lstat(entry.path().c_str(), &st);
+        if (entry.is_symlink()) {
+            tree[relative] = "link " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_directory()) {
+            tree[relative] = "folder";
+        } else {
+            tree[relative] = "file " + std::to_string(st.st_mtime) + " " +
+                             sr_test::ReadFile(entry.path().string());
+        }
+    }
+    return tree;
+}
+
+std::set<std::string> Names(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+void SetTime(const std::string& path, time_t when) {
+    const timeval times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(::lutimes(path.c_str(), times), 0) << path;
+}
+
+struct Entry {
+    std::string name; // code-page bytes
+    std::string data;
+    bool link = false; // marked as a symbolic link made on Unix
+};
+
+// An archive as another program might write it; names go in byte for byte.
+std::string BuildArchive(const std::vector<Entry>& entries) {
+    wxMemoryOutputStream memory;
+    {
+        wxZipOutputStream zip(memory, -1, wxConvISO8859_1);
+        for (const Entry& e : entries) {
+            auto* entry = new wxZipEntry(wxString(e.name.data(), wxConvISO8859_1, e.name.size()));
+            if (e.link) {
+                entry->SetSystemMadeBy(wxZIP_SYSTEM_UNIX);
+                entry->SetExternalAttributes((S_IFLNK | 0777u) << 16);
+            }
+            zip.PutNextEntry(entry);
+            zip.Write(e.data.data(), e.data.size());
+        }
+        zip.Close();
+    }
+    std::string bytes(memory.GetLength(), '\0');
+    memory.CopyTo(&bytes[0], bytes.size());
+    return bytes;
+}
+
+// Replaces every occurrence of `from` (local header and directory) by `to`.
+std::string Patch(std::string bytes, const std::string& from, const std::string& to) {
+    for (std::size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at)) {
+        bytes.replace(at, from.size(), to);
+    }
+    return bytes;
+}
+
+SaveArchiveResult Unpack(const std::string& archive, const std::string& save,
+                         SaveArchiveLimits limits = {1 << 20, 100}) {
+    std::string reason;
+    const SaveArchiveResult result =
+        UnpackSaveArchive(archive.data(), archive.size(), wxString::FromUTF8(save), limits, reason);
+    EXPECT_EQ(result == SaveArchiveResult::kOk, reason.empty()) << reason;
+    return result;
+}
+
+std::string Pack(const std::string& folder) {
+    wxMemoryBuffer archive;
+    std::string reason;
+    EXPECT_EQ(PackSaveFolder(wxString::FromUTF8(folder), archive, reason), SaveArchiveResult::kOk)
+        << reason;
+    return std::string(static_cast<const char*>(archive.GetData()), archive.GetDataLen());
+}
+
+class SaveArchiveTest : public testing::Test {
+protected:
+    void SetUp() override {
+        base_ = sr_test::TestDir() + "/user";
+        save_ = base_ + "/save";
+        outside_ = sr_test::TestDir() + "/outside";
+        // Contents that deflate smaller: the stream stores an entry that wouldn't.
+        sr_test::WriteFile(save_ + "/top.sav", "top level top level top level");
+        sr_test::WriteFile(save_ + "/.hidden", "hidden hidden hidden hidden");
+        // 進行 in UTF-8; the archive holds its CP932 bytes 90 69 8d 73.
+        sr_test::WriteFile(save_ + "/sub/deeper/\xe9\x80\xb2\xe8\xa1\x8c.sav",
+                           "japanese japanese japanese");
+        fs::create_directories(save_ + "/empty");
+        sr_test::WriteFile(outside_ + "/secret", "outside");
+        fs::create_symlink(outside_ + "/secret", save_ + "/link");
+        for (const char* file :
+             {"/top.sav", "/.hidden", "/sub/deeper/\xe9\x80\xb2\xe8\xa1\x8c.sav"}) {
+            SetTime(save_ + file, 1700000000);
+        }
+    }
+
+    std::string base_, save_, outside_;
+};
+
+TEST_F(SaveArchiveTest, PacksRelativeCodePageNamesDeflatedAndSkipsLinks) {
+    const std::string archive = Pack(save_);
+    wxMemoryInputStream memory(archive.data(), archive.size());
+    wxZipInputStream zip(memory, wxConvISO8859_1);
+    std::map<std::string, int> methods; // name -> method (-1 for folders)
+    std::unique_ptr<wxZipEntry> entry;
+    while (entry.reset(zip.GetNextEntry()), entry) {
+        const wxString text = entry->GetInternalName();
+        const wxCharBuffer bytes = text.mb_str(wxConvISO8859_1);
+        const std::string name = std::string(bytes.data(), bytes.length());
+        methods[name + (entry->IsDir() ? "/" : "")] = entry->IsDir() ? -1 : entry->GetMethod();
+        if (!entry->IsDir()) {
+            EXPECT_EQ(entry->GetDateTime().GetTicks(), 1700000000) << name;
+        }
+    }
+    const std::map<std::string, int> expected = {
+        {".hidden", 8},
+        {"empty/", -1},
+        {"sub/", -1},
+        {"sub/deeper/", -1},
+        {"sub/deeper/\x90\x69\x8d\x73.sav", 8},
+        {"top.sav", 8}, // no "link"
+    };
+    EXPECT_EQ(methods, expected);
+}
+
+TEST_F(SaveArchiveTest, RoundTripCreatesAMissingSaveFolderAndReplacesAnExistingOne) {
+    auto expected = Snapshot(save_);
+    expected.erase("link");
+    const std::string archive = Pack(save_);
+
+    const std::string fresh = sr_test::TestDir() + "/other/user/save";
+    ASSERT_EQ(Unpack(archive, fresh), SaveArchiveResult::kOk);
+    EXPECT_EQ(Snapshot(fresh), expected);
+    EXPECT_EQ(Names(sr_test::TestDir() + "/other/user"), std::set<std::string>{"save"});
+
+    sr_test::WriteFile(save_ + "/top.sav", "changed");
+    sr_test::WriteFile(save_ + "/extra.sav", "not in the archive");
+    ASSERT_EQ(Unpack(archive, save_ + "/"), SaveArchiveResult::kOk);
+    EXPECT_EQ(Snapshot(save_), expected);
+    EXPECT_EQ(Names(base_), std::set<std::string>{"save"});
+    EXPECT_EQ(sr_test::ReadFile(outside_ + "/secret"), "outside");
+}
+
+TEST_F(SaveArchiveTest, PackRefusesANameTheCodePageCantHold) {
+    sr_test::WriteFile(save_ + "/\xed\x95\x9c.sav", "hangul"); // 한
+    wxMemoryBuffer archive;
+    std::string reason;
+    EXPECT_EQ(PackSaveFolder(wxString::FromUTF8(save_), archive, reason),
+              SaveArchiveResult::kNameNotInCodePage);
+    EXPECT_NE(reason.find("\xed\x95\x9c.sav"), std::string::npos) << reason;
+    EXPECT_EQ(archive.GetDataLen(), 0u);
+}
+
+TEST_F(SaveArchiveTest, HostileArchivesLeaveTheSaveFolderAsItWas) {
+    const std::string good = BuildArchive({{"a.sav", std::string(4000, 'a')}});
+    std::string badCrc = good;
+    badCrc[14] ^= 0x01; // CRC-32 of the local header
+    std::string badDeflate = good;
+    for (std::size_t i = 40; i < 44; ++i) {
+        badDeflate[i] = '\xff'; // inside the deflate data of "a.sav"
+    }
+    const std::string absoluteName = outside_.substr(1) + "/evil";
+    struct Row {
+        const char* name;
+        std::string archive;
+        SaveArchiveResult expected;
+        SaveArchiveLimits limits;
+    };
+    const SaveArchiveLimits limits = {1 << 20, 4};
+    const Row rows[] = {
+        {"dot dot", BuildArchive({{"ok.sav", "x"}, {"../evil", "x"}}),
+         SaveArchiveResult::kUnsafeName, limits},
+        {"dot dot inside", BuildArchive({{"sub/../../evil", "x"}}), SaveArchiveResult::kUnsafeName,
+         limits},
+        {"absolute",
+         Patch(BuildArchive({{"Q" + absoluteName, "x"}}), "Q" + absoluteName, "/" + absoluteName),
+         SaveArchiveResult::kUnsafeName, limits},
+        {"backslash", BuildArchive({{"..\\evil", "x"}}), SaveArchiveResult::kUnsafeName, limits},
+        {"drive", BuildArchive({{"C:/evil", "x"}}), SaveArchiveResult::kUnsafeName, limits},
+        {"below an entry stored as a link",
+         BuildArchive({{"link", outside_, true}, {"link/evil", "x"}}),
+         SaveArchiveResult::kUnsafeName, limits},
+        {"file then folder of the same name", BuildArchive({{"a", "x"}, {"a/evil", "x"}}),
+         SaveArchiveResult::kUnsafeName, limits},
+        {"duplicate", BuildArchive({{"a", "x"}, {"a", "y"}}), SaveArchiveResult::kUnsafeName,
+         limits},
+        {"not in the code page", BuildArchive({{"\x81\x20", "x"}}),
+         SaveArchiveResult::kNameNotInCodePage, limits},
+        {"zip bomb",
+         BuildArchive({{"a", std::string(600 << 10, '\0')}, {"b", std::string(600 << 10, '\0')}}),
+         SaveArchiveResult::kTooLarge, limits},
+        {"too many entries", BuildArchive({{"1", ""}, {"2", ""}, {"3", ""}, {"4", ""}, {"5", ""}}),
+         SaveArchiveResult::kTooManyEntries, limits},
+        {"bad CRC", badCrc, SaveArchiveResult::kDamaged, limits},
+        {"damaged deflate stream", badDeflate, SaveArchiveResult::kDamaged, limits},
+        {"truncated", good.substr(0, good.size() / 2), SaveArchiveResult::kDamaged, limits},
+        {"directory cut off", good.substr(0, good.size() - 10), SaveArchiveResult::kDamaged,
+         limits},
+        {"not an archive", std::string("PK\x05\x06 nonsense"), SaveArchiveResult::kDamaged, limits},
+        {"empty input", std::string(), SaveArchiveResult::kDamaged, limits},
+    };
+    const auto before = Snapshot(save_);
+    const auto outsideBefore = Snapshot(sr_test::TestDir());
+    for (const Row& row : rows) {
+        EXPECT_EQ(Unpack(row.archive, save_, row.limits), row.expected) << row.name;
+        EXPECT_EQ(Snapshot(save_), before) << row.name;
+        EXPECT_EQ(Names(base_), std::set<std::string>{"save"}) << row.name;
+        EXPECT_EQ(Snapshot(sr_test::TestDir()), outsideBefore) << row.name;
+    }
+    EXPECT_EQ(Unpack(good, save_, limits), SaveArchiveResult::kOk); // the rows' base is sound
+
+    // A link planted in the save folder is never written through: the entries
+    // go to a fresh folder, where "planted" is a folder of its own.
+    fs::create_symlink(outside_, save_ + "/planted");
+    EXPECT_EQ(Unpack(BuildArchive({{"planted/evil", "x"}}), save_), SaveArchiveResult::kOk);
+    EXPECT_EQ(Names(outside_), std::set<std::string>{"secret"});
+    EXPECT_EQ(sr_test::ReadFile(save_ + "/planted/evil"), "x");
+    EXPECT_FALSE(fs::is_symlink(save_ + "/planted"));
+}
+
+// What a launcher killed part way through an unpack leaves, and what the
+// next unpack (or start-up) makes of it.
+TEST_F(SaveArchiveTest, RecoversFromEachInterruptedState) {
+    struct Row {
+        const char* name;
+        bool save, fresh, old;
+        const char* expectedTop;     // contents of "save/top.sav" afterwards
+        std::set<std::string> names; // of the user folder afterwards
+        bool recovered;
+    };
+    const Row rows[] = {
+        {"killed while unpacking", true, true, false, "top level", {"save"}, true},
+        {"killed between the renames", false, true, true, "old", {"save"}, true},
+        {"killed before the old folder went", true, false, true, "top level", {"save"}, true},
+        {"save folder recreated after a crash between the renames",
+         true,
+         true,
+         true,
+         "top level",
+         {"save", "save.new.abcdef", "save.old.abcdef"},
+         false},
+    };
+    for (const Row& row : rows) {
+        fs::remove_all(base_);
+        if (row.save) {
+            sr_test::WriteFile(save_ + "/top.sav", "top level");
+        }
+        if (row.fresh) {
+            sr_test::WriteFile(save_ + ".new.abcdef/top.sav", "new");
+        }
+        if (row.old) {
+            sr_test::WriteFile(save_ + ".old.abcdef/top.sav", "old");
+        }
+        EXPECT_EQ(RecoverSaveFolderSwap(wxString::FromUTF8(save_)), row.recovered) << row.name;
+        EXPECT_EQ(sr_test::ReadFile(save_ + "/top.sav"), row.expectedTop) << row.name;
+        EXPECT_EQ(Names(base_), row.names) << row.name;
+        const std::string archive = BuildArchive({{"top.sav", "downloaded"}});
+        EXPECT_EQ(Unpack(archive, save_) == SaveArchiveResult::kOk, row.recovered) << row.name;
+    }
+}
+
+} // namespace
