@@ -167,6 +167,11 @@ TEST_F(SaveArchiveTest, RoundTripCreatesAMissingSaveFolderAndReplacesAnExistingO
     EXPECT_EQ(Snapshot(save_), expected);
     EXPECT_EQ(Names(base_), std::set<std::string>{"save"});
     EXPECT_EQ(sr_test::ReadFile(outside_ + "/secret"), "outside");
+
+    const std::string empty = sr_test::TestDir() + "/empty";
+    fs::create_directories(empty);
+    ASSERT_EQ(Unpack(Pack(empty), save_), SaveArchiveResult::kOk);
+    EXPECT_EQ(Names(save_), std::set<std::string>{});
 }
 
 TEST_F(SaveArchiveTest, PackRefusesANameTheCodePageCantHold) {
