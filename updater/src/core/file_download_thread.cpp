@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <utility>
-#include <vector>
 #include <wx/filename.h>
 #include <wx/log.h>
 
@@ -36,9 +35,12 @@ public:
         m_buffer.resize(std::max(m_buffer.size(), kSocketBufferBytes));
     }
 
-    // Up to `size` bytes: the count, 0 when the peer closed, -1 when the
-    // connection broke, stalled or was cancelled (logged by the connection).
-    long Read(char* data, std::size_t size) {
+    // The next at most `size` bytes, as a view into the buffer that stays
+    // valid until the next call: its length, 0 when the peer closed, -1 when
+    // the connection broke, stalled or was cancelled (logged by the
+    // connection). A view rather than a copy: at a few hundred MB/s every
+    // pass over the bytes counts.
+    long Next(std::size_t size, const char*& data) {
         if (m_next == m_end) {
             if (m_unread == 0) {
                 return 0;
@@ -53,7 +55,7 @@ public:
             m_end = static_cast<std::size_t>(got);
         }
         const std::size_t part = std::min(size, m_end - m_next);
-        std::copy_n(m_buffer.data() + m_next, part, data);
+        data = m_buffer.data() + m_next;
         m_next += part;
         return static_cast<long>(part);
     }
@@ -142,14 +144,15 @@ wxString FileDownLoadThread::Download() {
         return wxString();
     }
     BodySource body(connection, std::move(bodyStart), announced);
-    std::vector<char> chunk(kChunkBytes);
     long long received = 0;
     while (received < total && !Cancellation().IsSet()) {
-        const long got = body.Read(chunk.data(), std::min(kChunkBytes, total - received));
+        const char* chunk = nullptr;
+        const long got =
+            body.Next(static_cast<std::size_t>(std::min(kChunkBytes, total - received)), chunk);
         if (got <= 0) {
             break;
         }
-        if (!file.Write(chunk.data(), static_cast<std::size_t>(got))) {
+        if (!file.Write(chunk, static_cast<std::size_t>(got))) {
             wxLogStatus("File Save is Faild.");
             sr::SetAppError(sr::kErrPatchNotSaved, wxString());
             return wxString();
