@@ -58,7 +58,7 @@ public:
     }
     ~DownloadOwner() override { m_link->Detach(); }
 
-    // Starts the worker. `whileRunning` is called on each round of the wait.
+    // Starts the worker on the test folder as its download folder.
     void Start(const std::string& url, const std::string& digest) {
         ASSERT_TRUE(sr::Worker::Start(new FileDownLoadThread(
             m_link, m_progress, wxString::FromUTF8(url), wxString::FromUTF8(sr_test::TestDir()),
