@@ -22,6 +22,11 @@ constexpr int kErrReplyKeyMissing = 0x59;    // 89 required reply key missing
 constexpr int kErrSaveFolderMissing = 0x5a;  // 90 save folder missing
 constexpr int kErrDigestMismatch = 0x60;     // 96 downloaded data doesn't match its digest
 constexpr int kErrUpdateInterrupted = 0x61;  // 97 update interrupted
+constexpr int kErrBadPatchUrl = 0x62;        // 98 patch URL not valid
+constexpr int kErrPatchNotOpened = 0x63;     // 99 patch download could not be opened
+constexpr int kErrPatchIncomplete = 0x64;    // 100 bytes received differ from the announced size
+constexpr int kErrPatchNotSaved = 0x65;      // 101 saved patch not there after the move
+constexpr int kErrPatchDigest = 0x66;        // 102 saved patch's digest differs from the expected
 
 void SetAppError(int code, const wxString& text);
 int GetAppErrorCode();

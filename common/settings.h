@@ -29,6 +29,10 @@ struct Settings {
     int httpPort = 80;
     int httpsPort = 443;
 
+    // The largest patch the updater downloads; a reply that announces more is
+    // refused before a byte of it is stored.
+    unsigned long long maxPatchBytes = 4ULL << 30;
+
     // Opened by the logo of the main window.
     std::string makerSiteUrl = "https://www.hollowpeak.example/";
 

@@ -19,7 +19,8 @@ constexpr int kRounds = 2048;
 constexpr std::size_t kKeyBytes = 32;
 constexpr std::size_t kIvBytes = 16;
 constexpr std::size_t kBlockBytes = 16;
-constexpr std::size_t kFileChunk = 4096;
+// Large enough that a digest of a big file costs few system calls.
+constexpr std::size_t kFileChunk = 64 * 1024;
 
 // EVP calls want a non-null pointer even for zero bytes.
 const unsigned char kNoBytes[1] = {0};
@@ -252,11 +253,12 @@ bool CalcFileMD5(const wxString& path, wxString& out) {
         LogFailure("CalcFileMD5", __LINE__, "CalcFileMD5: can't open the file\n");
         return false;
     }
-    char chunk[kFileChunk];
+    std::vector<char> chunk(kFileChunk);
     while (file) {
-        file.read(chunk, sizeof chunk);
+        file.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
         const std::streamsize got = file.gcount();
-        if (got > 0 && EVP_DigestUpdate(ctx.get(), chunk, static_cast<std::size_t>(got)) != 1) {
+        if (got > 0 &&
+            EVP_DigestUpdate(ctx.get(), chunk.data(), static_cast<std::size_t>(got)) != 1) {
             LogFailure("CalcFileMD5", __LINE__, "CalcFileMD5: digest failed\n");
             return false;
         }

@@ -30,7 +30,7 @@ bool DecryptPBKDF2(const void* data, std::size_t size, wxMemoryBuffer& out,
                    const std::string& passPhrase);
 
 // MD5 as 32 lower-case hex digits; the text is cleared first. CalcMD5 fails only
-// when the library refuses MD5. CalcFileMD5 reads the file 4096 bytes at a time
+// when the library refuses MD5. CalcFileMD5 reads the file 64 KiB at a time
 // and fails (with an empty text) when no file exists at the path or it can't be
 // opened or read to its end.
 bool CalcMD5(const void* data, std::size_t size, wxString& out);

@@ -121,29 +121,39 @@ bool PlainClient::ReadHead(PlainConnection& connection, ReplyHead& head, std::st
     return true;
 }
 
-bool PlainClient::Exchange(const std::string& path, const wxMemoryBuffer* body,
-                           wxMemoryBuffer& reply, std::size_t limit, const WaitRules& rules) {
-    reply.Clear();
+bool PlainClient::Begin(PlainConnection& connection, const std::string& path,
+                        const wxMemoryBuffer* body, ReplyHead& head, std::string& bodyStart) {
     if (body) {
         SetHeader("Content-Length", std::to_string(body->GetDataLen()));
     }
-    PlainConnection connection(rules);
     const std::string request = RequestHead(body ? "POST" : "GET", path);
-    if (!connection.Connect(m_addresses.get()) ||
-        !connection.SendAll(request.data(), request.size()) ||
-        (body && !connection.SendAll(body->GetData(), body->GetDataLen()))) {
+    return connection.Connect(m_addresses.get()) &&
+           connection.SendAll(request.data(), request.size()) &&
+           (!body || connection.SendAll(body->GetData(), body->GetDataLen())) &&
+           ReadHead(connection, head, bodyStart);
+}
+
+bool PlainClient::AnnouncedLength(const ReplyHead& head, bool& known, unsigned long long& length) {
+    const std::string lengthText = head.Header("Content-Length");
+    length = 0;
+    known = !lengthText.empty();
+    if (known && !ParseLength(lengthText, length)) {
+        wxLogStatus("reply announces an unreadable length \"%s\"", lengthText.substr(0, 40));
         return false;
     }
+    return true;
+}
+
+bool PlainClient::Exchange(const std::string& path, const wxMemoryBuffer* body,
+                           wxMemoryBuffer& reply, std::size_t limit, const WaitRules& rules) {
+    reply.Clear();
+    PlainConnection connection(rules);
     ReplyHead head;
     std::string bodyStart;
-    if (!ReadHead(connection, head, bodyStart)) {
-        return false;
-    }
-    const std::string lengthText = head.Header("Content-Length");
+    bool known = false;
     unsigned long long announced = 0;
-    const bool known = !lengthText.empty();
-    if (known && !ParseLength(lengthText, announced)) {
-        wxLogStatus("reply announces an unreadable length \"%s\"", lengthText.substr(0, 40));
+    if (!Begin(connection, path, body, head, bodyStart) ||
+        !AnnouncedLength(head, known, announced)) {
         return false;
     }
     if (known && announced > limit) {

@@ -44,6 +44,18 @@ public:
     bool Exchange(const std::string& path, const wxMemoryBuffer* body, wxMemoryBuffer& reply,
                   std::size_t limit, const WaitRules& rules);
 
+    // The first half of Exchange, for callers that stream the body themselves:
+    // connects, sends the request (as Exchange does) and reads the reply's
+    // head. True for a head with a status of 100-399 read whole; `bodyStart`
+    // then holds the bytes of the body that came with the head, and
+    // `connection` delivers the rest. False (logged) otherwise.
+    bool Begin(PlainConnection& connection, const std::string& path, const wxMemoryBuffer* body,
+               ReplyHead& head, std::string& bodyStart);
+
+    // The head's "Content-Length": `known` false when absent; false (logged)
+    // when present but not a plain decimal number.
+    static bool AnnouncedLength(const ReplyHead& head, bool& known, unsigned long long& length);
+
     // The "Set-Cookie" pairs of the last reply whose head was accepted whole
     // (status below 400, within the bounds). A refused or broken reply leaves
     // the cookies of the reply before it.

@@ -11,6 +11,15 @@ namespace {
 // The toolkit would name its own version; the service has always seen this one.
 const char kUserAgent[] = "wxWidgets 3.1.0";
 
+} // namespace
+
+void SetStandardHeaders(PlainClient& client) {
+    client.SetHeader("Content-type", "text/html; charset=utf-8");
+    client.SetHeader("User-Agent", kUserAgent);
+}
+
+namespace {
+
 PlainOutcome Request(const std::string& path, const wxMemoryBuffer* body, wxMemoryBuffer& reply,
                      const CancelFlag& cancel, std::size_t limit) {
     reply.Clear();
@@ -28,8 +37,7 @@ PlainOutcome Request(const std::string& path, const wxMemoryBuffer* body, wxMemo
     PlainClient& client = session.Client();
 
     client.ForgetLastRequest();
-    client.SetHeader("Content-type", "text/html; charset=utf-8");
-    client.SetHeader("User-Agent", kUserAgent);
+    SetStandardHeaders(client);
     session.ApplyCookies(client);
     if (!client.Resolve(settings.serviceHost, settings.httpPort)) {
         wxLogStatus("service host \"%s\" not resolved", settings.serviceHost);

@@ -30,6 +30,11 @@ enum class PlainOutcome {
                       // reply, silence, the deadline, or a cancellation
 };
 
+class PlainClient;
+
+// Sets the headers that every plain request of the programs carries.
+void SetStandardHeaders(PlainClient& client);
+
 // `path` is the path with its query, already percent-encoded (plain ASCII).
 // After every request that got as far as the look-up, the cookie jar holds
 // exactly the cookies of the client's last accepted reply. `reply` is empty

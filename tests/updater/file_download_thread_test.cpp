@@ -1,0 +1,287 @@
+// The patch download worker against an in-process server: a whole patch
+// arrives under its final name with the right digest, and every failure
+// (bad URL, missing file, short or stalled body, cancellation, digest
+// mismatch) ends with its code and leaves no file under the final name. The
+// progress it reports only grows and ends at the total, and an owner that
+// doesn't keep up gets one progress event, not one per chunk.
+#include "common/app_error.h"
+#include "common/crypt/crypt.h"
+#include "common/settings.h"
+#include "tests/support/local_server.h"
+#include "tests/support/test_env.h"
+#include "updater/src/core/file_download_thread.h"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <thread>
+#include <wx/app.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// 3 MiB and 123 bytes; MD5 by md5sum of the same bytes.
+constexpr std::size_t kPatchBytes = 3 * 1024 * 1024 + 123;
+const char kPatchMd5[] = "ee514e094baa27fff692b0a3fdc3a6ea";
+
+std::string PatchBytes() {
+    std::string bytes(kPatchBytes, '\0');
+    for (std::size_t i = 0; i < kPatchBytes; ++i) {
+        bytes[i] = static_cast<char>((i * 7 + (i >> 12)) & 0xff);
+    }
+    return bytes;
+}
+
+// A stand-in for the updater window: records both events of the worker and,
+// at each, the progress fields as the owner sees them then.
+class DownloadOwner : public wxEvtHandler {
+public:
+    struct Seen {
+        int id;
+        FileDownloadState state;
+        long extra;
+        std::string text;
+        int appError;
+        long long received; // the fields when the event was handled
+        long long total;
+    };
+
+    // `handlesProgress`: clears the pending flag at each progress event, as
+    // the window does; false stands for a window that has fallen behind.
+    explicit DownloadOwner(bool handlesProgress)
+        : m_link(sr::OwnerLink::Create(this)), m_progress(std::make_shared<DownloadProgress>()),
+          m_handlesProgress(handlesProgress) {
+        Bind(wxEVT_THREAD, &DownloadOwner::OnThread, this, sr::events::kDownloadProgress);
+        Bind(wxEVT_THREAD, &DownloadOwner::OnThread, this, sr::events::kDownloadEnd);
+    }
+    ~DownloadOwner() override { m_link->Detach(); }
+
+    // Starts the worker on the test folder as its download folder.
+    void Start(const std::string& url, const std::string& digest) {
+        ASSERT_TRUE(sr::Worker::Start(new FileDownLoadThread(
+            m_link, m_progress, wxString::FromUTF8(url), wxString::FromUTF8(sr_test::TestDir()),
+            wxString::FromUTF8(digest))));
+    }
+
+    // Dispatches events until the worker has let go of its link.
+    bool WaitForEnd(std::chrono::seconds limit = 30s) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (m_link.use_count() > 1) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            wxAppConsole::GetInstance()->ProcessPendingEvents();
+            std::this_thread::sleep_for(2ms);
+        }
+        wxAppConsole::GetInstance()->ProcessPendingEvents();
+        return true;
+    }
+
+    sr::OwnerLink& Link() { return *m_link; }
+    const DownloadProgress& Progress() const { return *m_progress; }
+    const std::vector<Seen>& Events() const { return m_seen; }
+    const Seen& End() const { return m_seen.back(); }
+    std::size_t ProgressEvents() const {
+        std::size_t count = 0;
+        for (const Seen& seen : m_seen) {
+            count += seen.id == sr::events::kDownloadProgress ? 1 : 0;
+        }
+        return count;
+    }
+
+private:
+    void OnThread(wxThreadEvent& event) {
+        const FileDownloadNotice notice = DecodeFileDownloadNotice(event);
+        m_seen.push_back({event.GetId(), notice.state, notice.extra, notice.text.utf8_string(),
+                          notice.appError, m_progress->received.load(), m_progress->total.load()});
+        if (event.GetId() == sr::events::kDownloadProgress && m_handlesProgress) {
+            m_progress->EventHandled();
+        }
+    }
+
+    std::shared_ptr<sr::OwnerLink> m_link;
+    std::shared_ptr<DownloadProgress> m_progress;
+    bool m_handlesProgress;
+    std::vector<Seen> m_seen;
+};
+
+class FileDownloadTest : public testing::Test {
+protected:
+    void SetUp() override {
+        sr::SetAppError(sr::kErrNone, wxString());
+        m_server.Get("/patches/p1.exe", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(m_patch, "application/octet-stream");
+        });
+        m_server.Get("/short/p1.exe", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(
+                m_patch.size(), "application/octet-stream",
+                [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    if (offset > 0) {
+                        return false; // the connection ends early
+                    }
+                    sink.write(m_patch.data(), 100000);
+                    return true;
+                });
+        });
+        m_server.Get("/stall/p1.exe", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(
+                m_patch.size(), "application/octet-stream",
+                [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    if (offset == 0) {
+                        sink.write(m_patch.data(), 100000);
+                        return true;
+                    }
+                    // Silent, until the test is over.
+                    while (!m_release) {
+                        std::this_thread::sleep_for(10ms);
+                    }
+                    return false;
+                });
+        });
+        m_serving = std::make_unique<sr_test::LocalServer>(m_server);
+    }
+
+    void TearDown() override {
+        m_release = true;
+        m_serving.reset();
+    }
+
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(m_serving->Port()) + path;
+    }
+
+    static std::string Saved(const char* name) { return sr_test::TestDir() + "/" + name; }
+
+    // The names in the download folder (the test's own folder).
+    static std::vector<std::string> FolderNames() {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(sr_test::TestDir())) {
+            if (entry.is_regular_file()) {
+                names.push_back(entry.path().filename().string());
+            }
+        }
+        return names;
+    }
+
+    const std::string m_patch = PatchBytes();
+    std::atomic<bool> m_release{false};
+    httplib::Server m_server;
+    std::unique_ptr<sr_test::LocalServer> m_serving;
+};
+
+} // namespace
+
+TEST_F(FileDownloadTest, WholePatchArrivesUnderItsNameWithMonotoneProgress) {
+    DownloadOwner owner(true);
+    owner.Start(Url("/patches/p1.exe"), kPatchMd5);
+    ASSERT_TRUE(owner.WaitForEnd());
+
+    const std::string saved = Saved("p1.exe");
+    ASSERT_FALSE(owner.Events().empty());
+    const DownloadOwner::Seen& end = owner.End();
+    EXPECT_EQ(end.id, sr::events::kDownloadEnd);
+    EXPECT_EQ(end.state, FileDownloadState::kSaved);
+    EXPECT_EQ(end.extra, 3145851);
+    EXPECT_EQ(end.text, saved);
+    EXPECT_EQ(end.appError, 0);
+
+    // Every event before the end is progress, the fields never go back, and
+    // they end at the announced total.
+    long long last = 0;
+    for (std::size_t i = 0; i + 1 < owner.Events().size(); ++i) {
+        const DownloadOwner::Seen& seen = owner.Events()[i];
+        EXPECT_EQ(seen.id, sr::events::kDownloadProgress) << i;
+        EXPECT_EQ(seen.state, FileDownloadState::kReceiving) << i;
+        EXPECT_EQ(seen.total, 3145851) << i;
+        EXPECT_GE(seen.received, last) << i;
+        EXPECT_GE(seen.received, seen.extra) << i;
+        last = seen.received;
+    }
+    EXPECT_GE(owner.ProgressEvents(), 1u);
+    EXPECT_EQ(owner.Progress().received.load(), 3145851);
+    EXPECT_EQ(owner.Progress().total.load(), 3145851);
+
+    wxString digest;
+    ASSERT_TRUE(CalcFileMD5(wxString::FromUTF8(saved), digest));
+    EXPECT_EQ(digest.utf8_string(), kPatchMd5);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"p1.exe"}) << "no temporary file left";
+}
+
+TEST_F(FileDownloadTest, ProgressEventsStayBoundedWhenTheOwnerFallsBehind) {
+    DownloadOwner owner(false);
+    owner.Start(Url("/patches/p1.exe"), kPatchMd5);
+    ASSERT_TRUE(owner.WaitForEnd());
+    // 769 chunks of at most 4095 bytes, but the owner never took the first
+    // event off the worker's hands.
+    EXPECT_EQ(owner.ProgressEvents(), 1u);
+    EXPECT_EQ(owner.End().state, FileDownloadState::kSaved);
+    EXPECT_EQ(owner.Progress().received.load(), 3145851);
+}
+
+TEST_F(FileDownloadTest, FailuresEndWithTheirCodeAndNoFile) {
+    m_server.Get("/nolength/p1.exe", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/octet-stream",
+                                         [](std::size_t, httplib::DataSink& sink) {
+                                             sink.write("abc", 3);
+                                             sink.done();
+                                             return true;
+                                         });
+    });
+    sr::Settings::Mutable().timings.silenceSeconds = 1;
+    struct Row {
+        const char* name;
+        std::string url;
+        const char* digest;
+        int code;
+        long extra;
+        const char* errorText;
+    };
+    const std::string wrongDigest = "0123456789abcdef0123456789abcdef";
+    const Row rows[] = {
+        {"bad url", "htp:/nowhere", kPatchMd5, 0x62, 0, "htp:/nowhere"},
+        {"not found", Url("/missing/p1.exe"), kPatchMd5, 0x63, 0, ""},
+        {"no port listening", "http://127.0.0.1:1/p1.exe", kPatchMd5, 0x63, 0, ""},
+        {"no length announced", Url("/nolength/p1.exe"), kPatchMd5, 0x64, 0, ""},
+        {"body cut short", Url("/short/p1.exe"), kPatchMd5, 0x64, 0, ""},
+        {"server stalls", Url("/stall/p1.exe"), kPatchMd5, 0x64, 0, ""},
+        {"digest differs", Url("/patches/p1.exe"), wrongDigest.c_str(), 0x66, 3145851,
+         "0123456789abcdef0123456789abcdef != ee514e094baa27fff692b0a3fdc3a6ea"},
+        {"no digest expected", Url("/patches/p1.exe"), "", 0x66, 3145851,
+         " != ee514e094baa27fff692b0a3fdc3a6ea"},
+    };
+    for (const Row& row : rows) {
+        sr::SetAppError(sr::kErrNone, wxString());
+        DownloadOwner owner(true);
+        owner.Start(row.url, row.digest);
+        ASSERT_TRUE(owner.WaitForEnd()) << row.name;
+        ASSERT_FALSE(owner.Events().empty()) << row.name;
+        const DownloadOwner::Seen& end = owner.End();
+        EXPECT_EQ(end.id, sr::events::kDownloadEnd) << row.name;
+        EXPECT_EQ(end.state, FileDownloadState::kFailed) << row.name;
+        EXPECT_EQ(end.appError, row.code) << row.name;
+        EXPECT_EQ(end.extra, row.extra) << row.name;
+        EXPECT_EQ(end.text, "") << row.name;
+        EXPECT_EQ(sr::GetAppErrorCode(), row.code) << row.name;
+        EXPECT_EQ(sr::GetAppErrorText().utf8_string(), row.errorText) << row.name;
+        EXPECT_EQ(FolderNames(), std::vector<std::string>{}) << row.name;
+    }
+}
+
+TEST_F(FileDownloadTest, CancelMidDownloadEndsIncompleteWithNoFile) {
+    sr::Settings::Mutable().timings.silenceSeconds = 30; // only the cancel can end it
+    DownloadOwner owner(true);
+    owner.Start(Url("/stall/p1.exe"), kPatchMd5);
+    const auto limit = std::chrono::steady_clock::now() + 20s;
+    while (owner.Progress().received.load() == 0 && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_GT(owner.Progress().received.load(), 0);
+    owner.Link().Cancel();
+    ASSERT_TRUE(owner.WaitForEnd());
+    EXPECT_EQ(owner.End().state, FileDownloadState::kFailed);
+    EXPECT_EQ(owner.End().appError, 0x64);
+    EXPECT_LT(owner.Progress().received.load(), 3145851);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{});
+}

@@ -1,0 +1,106 @@
+#include "updater/src/core/patch_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <wx/log.h>
+
+namespace {
+
+// Large enough that writing a patch costs one system call per 256 KiB, not
+// one per received chunk.
+constexpr std::size_t kBufferBytes = 256 * 1024;
+
+} // namespace
+
+PatchFile::~PatchFile() {
+    Discard();
+}
+
+void PatchFile::Discard() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_path.empty()) {
+        ::unlink(m_path.c_str());
+        m_path.clear();
+    }
+}
+
+bool PatchFile::Create(const std::string& folder) {
+    Discard();
+    std::string pattern = folder + "/umvXXXXXX";
+    // mkstemp makes the file 0600 and never reuses an existing name.
+    m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (m_fd < 0) {
+        wxLogStatus("no temporary file in \"%s\": %s", folder, std::strerror(errno));
+        return false;
+    }
+    m_path = pattern;
+    m_buffer.resize(kBufferBytes);
+    m_used = 0;
+    return true;
+}
+
+bool PatchFile::Flush() {
+    const char* next = m_buffer.data();
+    while (m_used > 0) {
+        const ssize_t wrote = ::write(m_fd, next, m_used);
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            wxLogStatus("writing \"%s\" failed: %s", m_path, std::strerror(errno));
+            return false;
+        }
+        next += wrote;
+        m_used -= static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+bool PatchFile::Write(const char* data, std::size_t size) {
+    if (m_fd < 0) {
+        return false;
+    }
+    while (size > 0) {
+        const std::size_t room = m_buffer.size() - m_used;
+        const std::size_t part = size < room ? size : room;
+        std::memcpy(m_buffer.data() + m_used, data, part);
+        m_used += part;
+        data += part;
+        size -= part;
+        if (m_used == m_buffer.size() && !Flush()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PatchFile::Finish() {
+    if (m_fd < 0) {
+        return false;
+    }
+    const bool written = Flush() && ::fsync(m_fd) == 0;
+    const bool closed = ::close(m_fd) == 0;
+    m_fd = -1;
+    if (!written || !closed) {
+        wxLogStatus("finishing \"%s\" failed: %s", m_path, std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+bool PatchFile::Commit(const std::string& target) {
+    if (m_fd >= 0 || m_path.empty() || std::rename(m_path.c_str(), target.c_str()) != 0) {
+        wxLogStatus("moving the patch to \"%s\" failed: %s", target, std::strerror(errno));
+        Discard();
+        return false;
+    }
+    m_path.clear();
+    return true;
+}
