@@ -20,34 +20,35 @@ void PauseBetweenPolls(int pollMs) {
     wxTheApp->ProcessPendingEvents();
 }
 
-bool ConfirmStop(wxWindow* parent, const WaitSpec& spec) {
-    if (spec.confirmMessage.empty()) {
+bool ConfirmStop(wxWindow* parent, const WaitOptions& options) {
+    if (options.confirmMessage.empty()) {
         return false;
     }
-    wxMessageDialog confirm(parent, spec.confirmMessage, spec.confirmCaption,
+    wxMessageDialog confirm(parent, options.confirmMessage, options.confirmCaption,
                             wxYES_NO | wxICON_QUESTION);
     return confirm.ShowModal() == wxID_YES;
 }
 
 } // namespace
 
-WaitEnd WaitBehindProgress(wxWindow* parent, const WaitSpec& spec,
+WaitEnd WaitBehindProgress(wxWindow* parent, const WaitOptions& options,
                            const std::function<bool()>& done, int pollMs) {
     WaitEnd end = WaitEnd::kDone;
     {
-        wxProgressDialog wait(spec.title, spec.message, 100, parent,
-                              wxPD_APP_MODAL | wxPD_SMOOTH | (spec.canAbort ? wxPD_CAN_ABORT : 0));
+        wxProgressDialog wait(options.title, options.message, 100, parent,
+                              wxPD_APP_MODAL | wxPD_SMOOTH |
+                                  (options.canAbort ? wxPD_CAN_ABORT : 0));
         for (;;) {
             const bool finished = done();
-            if (finished && !spec.canAbort) {
+            if (finished && !options.canAbort) {
                 break;
             }
             if (!wait.Pulse()) {
-                if (spec.canAbort) {
+                if (options.canAbort) {
                     end = WaitEnd::kStopped;
                     break;
                 }
-                const bool stop = ConfirmStop(parent, spec);
+                const bool stop = ConfirmStop(parent, options);
                 wait.Resume();
                 if (stop) {
                     end = WaitEnd::kStopped;

@@ -5,16 +5,16 @@
 // worker: it only polls state that those handlers set.
 #pragma once
 
-#include "common/worker/wait_spec.h"
+#include "common/worker/wait_options.h"
 
 #include <functional>
 #include <wx/window.h>
 
 namespace sr {
 
-// Waits until `done` returns true or the user stops the wait (see WaitSpec).
+// Waits until `done` returns true or the user stops the wait (see WaitOptions).
 // `parent` is disabled meanwhile and enabled again before this returns.
-WaitEnd WaitBehindProgress(wxWindow* parent, const WaitSpec& spec,
+WaitEnd WaitBehindProgress(wxWindow* parent, const WaitOptions& options,
                            const std::function<bool()>& done, int pollMs);
 
 } // namespace sr

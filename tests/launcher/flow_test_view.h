@@ -61,7 +61,7 @@ public:
         dialogAnswers.pop_front();
         return answer;
     }
-    sr::WaitEnd RunWait(const sr::WaitSpec& wait, const std::function<bool()>& done) override {
+    sr::WaitEnd RunWait(const sr::WaitOptions& wait, const std::function<bool()>& done) override {
         const int number = static_cast<int>(waits.size());
         waits.push_back(wait.title.utf8_string());
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);

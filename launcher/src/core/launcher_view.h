@@ -4,7 +4,7 @@
 // is asked, what comes next); the view only shows and asks.
 #pragma once
 
-#include "common/worker/wait_spec.h"
+#include "common/worker/wait_options.h"
 
 #include <functional>
 #include <wx/string.h>
@@ -35,7 +35,7 @@ public:
     // Shows the wait until `done` returns true (kDone) or the player stops it
     // (kStopped), letting queued events be dispatched between polls; the
     // window is usable again afterwards.
-    virtual sr::WaitEnd RunWait(const sr::WaitSpec& wait, const std::function<bool()>& done) = 0;
+    virtual sr::WaitEnd RunWait(const sr::WaitOptions& wait, const std::function<bool()>& done) = 0;
 
     // The signed-in or offline presentation.
     virtual void SetTitle(const wxString& title) = 0;

@@ -163,7 +163,7 @@ bool SignInFlow::StartAccountCheck(const wxString& email, const wxString& passwo
         return false;
     }
 
-    sr::WaitSpec wait;
+    sr::WaitOptions wait;
     wait.title = wxString::FromUTF8("サインイン中です");
     wait.message = wxString::FromUTF8("現在サインイン中です。\n\nしばらくお待ちください。");
     wait.canAbort = true;

@@ -117,7 +117,7 @@ bool StartupSequence::StartCheckVersion() {
         return false;
     }
 
-    sr::WaitSpec wait;
+    sr::WaitOptions wait;
     wait.title = wxString::FromUTF8("最新バージョンの確認");
     wait.message = wxString::FromUTF8("現在バージョンを確認中です。\n\nしばらくお待ちください。");
     wait.canAbort = false;

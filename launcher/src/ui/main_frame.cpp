@@ -205,7 +205,7 @@ LauncherView::SignInAnswer MainFrame::RunSignInDialog(const wxString& email,
     return answer;
 }
 
-sr::WaitEnd MainFrame::RunWait(const sr::WaitSpec& wait, const std::function<bool()>& done) {
+sr::WaitEnd MainFrame::RunWait(const sr::WaitOptions& wait, const std::function<bool()>& done) {
     return sr::WaitBehindProgress(this, wait, done, m_services.timings.pollWaitMs);
 }
 

@@ -43,7 +43,7 @@ public:
     bool AskYesNo(const wxString& caption, const wxString& message, Icon icon,
                   bool parented) override;
     SignInAnswer RunSignInDialog(const wxString& email, const wxString& password) override;
-    sr::WaitEnd RunWait(const sr::WaitSpec& wait, const std::function<bool()>& done) override;
+    sr::WaitEnd RunWait(const sr::WaitOptions& wait, const std::function<bool()>& done) override;
     void SetTitle(const wxString& title) override;
     void SetSignInCaption(const wxString& caption) override;
     void ShowOnlineNotice() override;

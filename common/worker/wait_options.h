@@ -11,7 +11,7 @@ namespace sr {
 // one, a stop that the toolkit still reports (Escape) is confirmed with the
 // question below first (no question: the stop is ignored), and the wait's end
 // condition is tested before each pulse.
-struct WaitSpec {
+struct WaitOptions {
     wxString title;
     wxString message;
     bool canAbort = false;
