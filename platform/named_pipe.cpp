@@ -89,28 +89,20 @@ PipeConnection::PipeConnection(PipeConnection&& other) noexcept {
 
 PipeConnection& PipeConnection::operator=(PipeConnection&& other) noexcept {
     if (this != &other) {
-        Close();
-        m_fd = std::exchange(other.m_fd, -1);
+        m_fd = std::move(other.m_fd);
         m_peerPid = std::exchange(other.m_peerPid, 0);
         m_peerUid = std::exchange(other.m_peerUid, static_cast<uid_t>(-1));
     }
     return *this;
 }
 
-PipeConnection::~PipeConnection() {
-    Close();
-}
-
 void PipeConnection::Close() {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    m_fd.Reset();
 }
 
 PipeConnection PipeConnection::Adopt(int fd, pid_t peerPid, uid_t peerUid) {
     PipeConnection connection;
-    connection.m_fd = fd;
+    connection.m_fd.Reset(fd);
     connection.m_peerPid = peerPid;
     connection.m_peerUid = peerUid;
     return connection;
@@ -118,36 +110,36 @@ PipeConnection PipeConnection::Adopt(int fd, pid_t peerPid, uid_t peerUid) {
 
 PipeResult PipeConnection::ReadExact(void* buffer, std::size_t size, int timeoutMs,
                                      const PipeStop& stop) {
-    if (m_fd < 0) {
+    if (!m_fd.IsOpen()) {
         return PipeResult::kFailed;
     }
-    return ReceiveAll(m_fd, static_cast<char*>(buffer), size, DeadlineAfter(timeoutMs), stop);
+    return ReceiveAll(m_fd.Get(), static_cast<char*>(buffer), size, DeadlineAfter(timeoutMs), stop);
 }
 
 PipeResult PipeConnection::ReadSome(void* buffer, std::size_t maxSize, std::size_t& received,
                                     int timeoutMs, const PipeStop& stop) {
     received = 0;
-    if (m_fd < 0 || maxSize == 0) {
+    if (!m_fd.IsOpen() || maxSize == 0) {
         return PipeResult::kFailed;
     }
-    return ReceiveOnce(m_fd, static_cast<char*>(buffer), maxSize, received,
+    return ReceiveOnce(m_fd.Get(), static_cast<char*>(buffer), maxSize, received,
                        DeadlineAfter(timeoutMs), stop);
 }
 
 PipeResult PipeConnection::Write(const void* data, std::size_t size, int timeoutMs,
                                  const PipeStop& stop) {
-    if (m_fd < 0) {
+    if (!m_fd.IsOpen()) {
         return PipeResult::kFailed;
     }
     const Deadline deadline = DeadlineAfter(timeoutMs);
     const char* bytes = static_cast<const char*>(data);
     std::size_t done = 0;
     while (done < size) {
-        const PipeResult ready = WaitFor(m_fd, POLLOUT, deadline, stop);
+        const PipeResult ready = WaitFor(m_fd.Get(), POLLOUT, deadline, stop);
         if (ready != PipeResult::kOk) {
             return ready;
         }
-        const ssize_t n = ::send(m_fd, bytes + done, size - done, MSG_NOSIGNAL);
+        const ssize_t n = ::send(m_fd.Get(), bytes + done, size - done, MSG_NOSIGNAL);
         if (n >= 0) {
             done += static_cast<std::size_t>(n);
         } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {

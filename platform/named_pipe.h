@@ -16,6 +16,8 @@
 // from another thread. Every read is bounded in length by its caller.
 #pragma once
 
+#include "platform/scoped_fd.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -50,9 +52,8 @@ public:
     PipeConnection& operator=(PipeConnection&& other) noexcept;
     PipeConnection(const PipeConnection&) = delete;
     PipeConnection& operator=(const PipeConnection&) = delete;
-    ~PipeConnection();
 
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return m_fd.IsOpen(); }
     void Close();
 
     // The peer's process id and user id as the kernel recorded them when the
@@ -88,7 +89,7 @@ public:
     static PipeConnection Adopt(int fd, pid_t peerPid, uid_t peerUid);
 
 private:
-    int m_fd = -1;
+    ScopedFd m_fd;
     pid_t m_peerPid = 0;
     uid_t m_peerUid = static_cast<uid_t>(-1);
 };

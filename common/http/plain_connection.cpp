@@ -37,15 +37,8 @@ AddressList ResolveHost(const std::string& host, int port) {
     return AddressList(found, ::freeaddrinfo);
 }
 
-PlainConnection::~PlainConnection() {
-    Close();
-}
-
 void PlainConnection::Close() {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    m_fd.Reset();
 }
 
 bool PlainConnection::Interrupted() const {
@@ -75,7 +68,7 @@ PlainConnection::Wait PlainConnection::WaitFor(short events) {
         const long long sliceMs = std::clamp<long long>(
             std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1, 1,
             kCancelSliceMs);
-        pollfd ready{m_fd, events, 0};
+        pollfd ready{m_fd.Get(), events, 0};
         const int woke = ::poll(&ready, 1, static_cast<int>(sliceMs));
         if (woke > 0) {
             // Errors and hang-ups count as ready: the next call on the socket
@@ -90,14 +83,13 @@ PlainConnection::Wait PlainConnection::WaitFor(short events) {
 }
 
 bool PlainConnection::ConnectTo(const addrinfo& address) {
-    Close();
-    m_fd = ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                    address.ai_protocol);
-    if (m_fd < 0) {
+    m_fd.Reset(::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                        address.ai_protocol));
+    if (!m_fd.IsOpen()) {
         wxLogStatus("no socket for the connection: %s", std::strerror(errno));
         return false;
     }
-    if (::connect(m_fd, address.ai_addr, address.ai_addrlen) == 0) {
+    if (::connect(m_fd.Get(), address.ai_addr, address.ai_addrlen) == 0) {
         return true;
     }
     if (errno != EINPROGRESS && errno != EINTR) {
@@ -109,7 +101,7 @@ bool PlainConnection::ConnectTo(const addrinfo& address) {
     }
     int error = 0;
     socklen_t size = sizeof error;
-    if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) {
+    if (::getsockopt(m_fd.Get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0) {
         error = errno;
     }
     if (error != 0) {
@@ -139,7 +131,7 @@ bool PlainConnection::SendAll(const void* data, std::size_t size) {
         if (Interrupted()) {
             return false;
         }
-        const ssize_t sent = ::send(m_fd, next, size, MSG_NOSIGNAL);
+        const ssize_t sent = ::send(m_fd.Get(), next, size, MSG_NOSIGNAL);
         if (sent > 0) {
             next += sent;
             size -= static_cast<std::size_t>(sent);
@@ -160,7 +152,7 @@ long PlainConnection::Receive(void* data, std::size_t size) {
         if (Interrupted()) {
             return -1;
         }
-        const ssize_t got = ::recv(m_fd, data, size, 0);
+        const ssize_t got = ::recv(m_fd.Get(), data, size, 0);
         if (got >= 0) {
             return static_cast<long>(got);
         }

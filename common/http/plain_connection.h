@@ -14,6 +14,7 @@
 #pragma once
 
 #include "common/worker/cancel_flag.h"
+#include "platform/scoped_fd.h"
 
 #include <chrono>
 #include <cstddef>
@@ -42,7 +43,7 @@ AddressList ResolveHost(const std::string& host, int port);
 class PlainConnection {
 public:
     explicit PlainConnection(const WaitRules& rules) : m_rules(rules) {}
-    ~PlainConnection();
+
     PlainConnection(const PlainConnection&) = delete;
     PlainConnection& operator=(const PlainConnection&) = delete;
 
@@ -69,7 +70,7 @@ private:
     void Close();
 
     WaitRules m_rules;
-    int m_fd = -1;
+    platform::ScopedFd m_fd;
 };
 
 } // namespace sr::http

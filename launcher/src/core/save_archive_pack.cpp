@@ -2,7 +2,7 @@
 
 #include "common/settings.h"
 #include "launcher/src/core/save_archive_names.h"
-#include "launcher/src/core/scoped_fd.h"
+#include "platform/scoped_fd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -116,7 +116,7 @@ private:
         if (named != SaveArchiveResult::kOk) {
             return named;
         }
-        const ScopedFd fd(
+        const platform::ScopedFd fd(
             ::openat(folderFd, name.c_str(),
                      O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (isFolder ? O_DIRECTORY : 0)));
         if (!fd.IsOpen()) {
@@ -172,7 +172,7 @@ private:
 
 SaveArchiveResult PackSaveFolder(const wxString& saveFolder, wxMemoryBuffer& archive,
                                  std::string& reason) {
-    const ScopedFd root(::open(saveFolder.fn_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const platform::ScopedFd root(::open(saveFolder.fn_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!root.IsOpen()) {
         reason = "the save folder can't be opened: " + std::string(std::strerror(errno));
         return SaveArchiveResult::kUnreadable;

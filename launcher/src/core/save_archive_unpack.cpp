@@ -2,8 +2,8 @@
 
 #include "launcher/src/core/save_archive_names.h"
 #include "launcher/src/core/save_folder_swap.h"
-#include "launcher/src/core/scoped_fd.h"
 #include "platform/folder_tree.h"
+#include "platform/scoped_fd.h"
 
 #include <cerrno>
 #include <cstring>
@@ -120,12 +120,13 @@ private:
         const std::string shown =
             "entry \"" + std::string(entry.GetInternalName().utf8_str()) + "\"";
         const std::size_t folderParts = isFolder ? parts.size() : parts.size() - 1;
-        const ScopedFd folder(OpenFolder(parts, folderParts, shown, why));
+        const platform::ScopedFd folder(OpenFolder(parts, folderParts, shown, why));
         if (!folder.IsOpen() || isFolder) {
             return folder.IsOpen() ? SaveArchiveResult::kOk : failure_;
         }
-        const ScopedFd file(::openat(folder.Get(), parts.back().fn_str(),
-                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        const platform::ScopedFd file(::openat(folder.Get(), parts.back().fn_str(),
+                                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                               0600));
         if (!file.IsOpen()) {
             const int error = errno;
             why = shown + (error == EEXIST ? " comes twice or replaces a link"
@@ -246,7 +247,8 @@ SaveArchiveResult UnpackSaveArchive(const void* data, std::size_t size, const wx
     }
     SaveArchiveResult result = SaveArchiveResult::kWriteFailed;
     {
-        const ScopedFd root(::open(fresh.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const platform::ScopedFd root(
+            ::open(fresh.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         const wxLogNull quiet; // the stream's own complaints; ours follow below
         if (root.IsOpen()) {
             Unpacker unpacker(static_cast<const unsigned char*>(data), size, root.Get(), limits);

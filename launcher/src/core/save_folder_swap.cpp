@@ -1,9 +1,9 @@
 #include "launcher/src/core/save_folder_swap.h"
 
 #include "launcher/src/core/save_archive.h"
-#include "launcher/src/core/scoped_fd.h"
 #include "platform/folder_move.h"
 #include "platform/folder_tree.h"
+#include "platform/scoped_fd.h"
 
 #include <cerrno>
 #include <cstring>
@@ -40,7 +40,7 @@ bool Exists(const std::string& path) {
 }
 
 void SyncPath(const std::string& path) {
-    const ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    const platform::ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (fd.IsOpen()) {
         ::fsync(fd.Get());
     }

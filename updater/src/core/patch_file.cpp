@@ -21,10 +21,7 @@ PatchFile::~PatchFile() {
 }
 
 void PatchFile::Discard() {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    m_fd.Reset();
     if (!m_path.empty()) {
         ::unlink(m_path.c_str());
         m_path.clear();
@@ -35,8 +32,8 @@ bool PatchFile::Create(const std::string& folder) {
     Discard();
     std::string pattern = folder + "/umvXXXXXX";
     // mkstemp makes the file 0600 and never reuses an existing name.
-    m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (m_fd < 0) {
+    m_fd.Reset(::mkostemp(pattern.data(), O_CLOEXEC));
+    if (!m_fd.IsOpen()) {
         wxLogStatus("no temporary file in \"%s\": %s", folder, std::strerror(errno));
         return false;
     }
@@ -49,7 +46,7 @@ bool PatchFile::Create(const std::string& folder) {
 bool PatchFile::Flush() {
     const char* next = m_buffer.data();
     while (m_used > 0) {
-        const ssize_t wrote = ::write(m_fd, next, m_used);
+        const ssize_t wrote = ::write(m_fd.Get(), next, m_used);
         if (wrote < 0 && errno == EINTR) {
             continue;
         }
@@ -64,7 +61,7 @@ bool PatchFile::Flush() {
 }
 
 bool PatchFile::Write(const char* data, std::size_t size) {
-    if (m_fd < 0) {
+    if (!m_fd.IsOpen()) {
         return false;
     }
     while (size > 0) {
@@ -82,12 +79,12 @@ bool PatchFile::Write(const char* data, std::size_t size) {
 }
 
 bool PatchFile::Finish() {
-    if (m_fd < 0) {
+    if (!m_fd.IsOpen()) {
         return false;
     }
-    const bool written = Flush() && ::fsync(m_fd) == 0;
-    const bool closed = ::close(m_fd) == 0;
-    m_fd = -1;
+    const bool written = Flush() && ::fsync(m_fd.Get()) == 0;
+    // Closed here, not by the owner: a failed close can mean lost data.
+    const bool closed = ::close(m_fd.Release()) == 0;
     if (!written || !closed) {
         wxLogStatus("finishing \"%s\" failed: %s", m_path, std::strerror(errno));
         return false;
@@ -96,7 +93,7 @@ bool PatchFile::Finish() {
 }
 
 bool PatchFile::Commit(const std::string& target) {
-    if (m_fd >= 0 || m_path.empty() || std::rename(m_path.c_str(), target.c_str()) != 0) {
+    if (m_fd.IsOpen() || m_path.empty() || std::rename(m_path.c_str(), target.c_str()) != 0) {
         wxLogStatus("moving the patch to \"%s\" failed: %s", target, std::strerror(errno));
         Discard();
         return false;

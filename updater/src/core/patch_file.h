@@ -6,6 +6,8 @@
 // one behind.
 #pragma once
 
+#include "platform/scoped_fd.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -40,7 +42,7 @@ private:
     bool Flush();
     void Discard();
 
-    int m_fd = -1;
+    platform::ScopedFd m_fd;
     std::string m_path;
     std::vector<char> m_buffer;
     std::size_t m_used = 0;
