@@ -5,6 +5,7 @@
 #include "common/settings.h"
 #include "tests/e2e/deadline.h"
 #include "tests/e2e/x_windows.h"
+#include "tests/support/closed_port.h"
 #include "tests/support/test_env.h"
 
 #include <arpa/inet.h>
@@ -40,25 +41,6 @@ std::string Tail(const std::string& text, int count) {
         at = text.rfind('\n', at - 1);
     }
     return at == std::string::npos || at == 0 ? text : text.substr(at + 1);
-}
-
-// A TCP port of 127.0.0.1 that is bound but not listening: a connection to it
-// is refused at once, and no other program can take it while it is held.
-int HoldClosedPort(int& port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        return -1;
-    }
-    port = ntohs(address.sin_port);
-    return fd;
 }
 
 void PointLauncherAt(int httpPort, int httpsPort) {
@@ -125,7 +107,7 @@ testing::AssertionResult LauncherE2eTest::StartService() {
 void LauncherE2eTest::PointAtClosedPorts() {
     int ports[2] = {0, 0};
     for (int& port : ports) {
-        const int fd = HoldClosedPort(port);
+        const int fd = sr_test::BindLoopbackPort(port);
         ASSERT_GE(fd, 0) << "no port of 127.0.0.1 could be held";
         m_heldPorts.push_back(fd);
     }
@@ -134,13 +116,13 @@ void LauncherE2eTest::PointAtClosedPorts() {
 
 void LauncherE2eTest::PointAtSilentSecurePort() {
     int closed = 0;
-    const int closedFd = HoldClosedPort(closed);
+    const int closedFd = sr_test::BindLoopbackPort(closed);
     ASSERT_GE(closedFd, 0) << "no port of 127.0.0.1 could be held";
     m_heldPorts.push_back(closedFd);
     // Listening, never accepting: the system completes the connections in the
     // backlog, and nobody ever answers on them.
     int silent = 0;
-    const int silentFd = HoldClosedPort(silent);
+    const int silentFd = sr_test::BindLoopbackPort(silent);
     ASSERT_GE(silentFd, 0) << "no port of 127.0.0.1 could be held";
     m_heldPorts.push_back(silentFd);
     ASSERT_EQ(::listen(silentFd, 8), 0);

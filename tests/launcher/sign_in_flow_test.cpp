@@ -9,6 +9,7 @@
 #include "launcher/src/core/game_status_pool.h"
 #include "launcher/src/core/sign_in_flow.h"
 #include "tests/launcher/flow_test_view.h"
+#include "tests/support/closed_port.h"
 #include "tests/support/test_env.h"
 #include "tools/certs/throwaway_ca.h"
 
@@ -134,15 +135,9 @@ TEST_F(SignInFlowTest, FailureMessageShowsTheCodeThatItsWorkerReported) {
 // and when the client gave up on it.
 class SilentServer {
 public:
-    SilentServer() : m_fd(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-            ::listen(m_fd, 8) == 0 &&
-            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
-            m_port = ntohs(addr.sin_port);
+    SilentServer() : m_fd(sr_test::BindLoopbackPort(m_port)) {
+        if (m_fd < 0 || ::listen(m_fd, 8) != 0) {
+            m_port = 0;
         }
         m_thread = std::thread([this] { Serve(); });
     }
@@ -197,8 +192,8 @@ private:
         }
     }
 
+    int m_port = 0; // before m_fd, which is bound with it
     int m_fd;
-    int m_port = 0;
     std::atomic<bool> m_stop{false};
     mutable std::mutex m_lock;
     std::vector<std::optional<std::chrono::steady_clock::time_point>> m_closedAt;

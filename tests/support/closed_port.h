@@ -11,18 +11,28 @@
 
 namespace sr_test {
 
+// A TCP socket bound to an ephemeral port of 127.0.0.1 and not listening; its
+// port in `port`. -1 (and `port` left alone) when none could be bound.
+inline int BindLoopbackPort(int& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return -1;
+    }
+    port = ntohs(addr.sin_port);
+    return fd;
+}
+
 class ClosedPort {
 public:
-    ClosedPort() : m_fd(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
-            m_port = ntohs(addr.sin_port);
-        }
-    }
+    ClosedPort() : m_fd(BindLoopbackPort(m_port)) {}
     ~ClosedPort() {
         if (m_fd >= 0) {
             ::close(m_fd);
@@ -35,8 +45,8 @@ public:
     int Port() const { return m_port; }
 
 private:
+    int m_port = 0; // before m_fd, which is bound with it
     int m_fd;
-    int m_port = 0;
 };
 
 } // namespace sr_test
