@@ -61,6 +61,10 @@ public:
     pid_t PeerPid() const { return m_peerPid; }
     uid_t PeerUid() const { return m_peerUid; }
 
+    // The socket, for a caller that waits on several descriptors in one poll()
+    // (the conversation layer's I/O thread); -1 when not open.
+    int Descriptor() const { return m_fd.Get(); }
+
     // Reads exactly `size` bytes into `buffer` (the caller's bound). kPeerGone
     // when the peer closes before all arrived; on any result but kOk the bytes
     // already read are lost and the connection is no longer usable for framed

@@ -142,7 +142,7 @@ PipeResult PipeListener::WaitForClient(int timeoutMs, PipeConnection& client,
             ::close(fd);
             return PipeResult::kFailed;
         }
-        if (uid != ::geteuid()) {
+        if (uid != m_peerUser) {
             ::close(fd);
             return PipeResult::kRefused;
         }

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -47,6 +48,15 @@ public:
     // The socket file's path (for diagnostics and tests).
     const std::string& Path() const { return m_path; }
 
+    // The listening socket, readable when a client waits (for a caller that
+    // polls several descriptors at once and then calls WaitForClient(0, ...)).
+    int Descriptor() const { return m_socket; }
+
+    // The user whose processes are accepted: this process's effective user
+    // unless a test that can't run as two users sets another, to see a
+    // mismatch refused.
+    void SetPeerUserForTest(uid_t user) { m_peerUser = user; }
+
 private:
     PipeListener() = default;
 
@@ -55,6 +65,7 @@ private:
     int m_lock = -1;
     dev_t m_device = 0;
     ino_t m_inode = 0;
+    uid_t m_peerUser = ::geteuid();
 };
 
 } // namespace platform
