@@ -244,9 +244,12 @@ TEST_F(ConversationLayer, ClientsOfAnotherUserNeverReachTheCallback) {
     ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
     const std::string connect =
         Frame(platform::wire::Kind::kConnect, "IPC_CONNECTION", ConversationFixture::kService);
+    // The server may close before the write: no SIGPIPE, and either way the
+    // stream must end.
     EXPECT_TRUE(sr_test::RunWithoutRoot([&] {
         const int fd = sr_test::RawConnect(path);
-        return fd >= 0 && ::write(fd, connect.data(), connect.size()) > 0 && ClosedByServer(fd);
+        return fd >= 0 &&
+               (::send(fd, connect.data(), connect.size(), MSG_NOSIGNAL) < 0 || ClosedByServer(fd));
     }));
     Pump(100);
     EXPECT_TRUE(seen.empty());
