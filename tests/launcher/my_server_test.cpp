@@ -289,4 +289,24 @@ TEST_F(MyServerTest, ServesOneConversationAtATime) {
     EXPECT_EQ(third->ReceiveAdvise(data, kWait), PipeResult::kPeerGone);
 }
 
+// The module's own client side, which the launcher doesn't use itself.
+TEST_F(MyServerTest, TheModulesClientSideRunsEachTransaction) {
+    queue.RunBeside([&] {
+        std::unique_ptr<IPCConnection> game = IPCConnection::ConnectTo(kService, "IPC_CONNECTION");
+        ASSERT_TRUE(game);
+        EXPECT_TRUE(game->StartAdvise("Words"));
+        EXPECT_TRUE(game->Execute("\x83\x65", 2)) << "executes are acknowledged";
+        EXPECT_TRUE(game->Poke("Achievement", "kwECAw==", 8));
+        std::size_t size = 1;
+        EXPECT_EQ(game->Request("Status", &size), nullptr) << "the launcher serves no requests";
+        EXPECT_TRUE(game->StopAdvise("Words"));
+        EXPECT_TRUE(game->Disconnect());
+        EXPECT_FALSE(game->Poke("Achievement", "kwECAw==", 8));
+    });
+    EXPECT_EQ(connects, 1);
+    EXPECT_EQ(disconnects, 1);
+    ASSERT_EQ(pool.items().size(), 1u);
+    EXPECT_EQ(pool.items()[0].data, "\x93\x01\x02\x03");
+}
+
 } // namespace
