@@ -81,7 +81,10 @@ struct ConversationServer::Core {
         Peer peer = it->second;
         switch (message.kind) {
         case wire::Kind::kConnect: {
-            if (peer.connected || message.data != peer.service) {
+            if (peer.connected) {
+                break; // one conversation per connection; the open one goes on
+            }
+            if (message.data != peer.service) {
                 closeAfter = true;
                 break;
             }

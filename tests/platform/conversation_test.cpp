@@ -38,6 +38,22 @@ std::string Frame(platform::wire::Kind kind, const std::string& name, const std:
     return platform::wire::EncodeFrame(message);
 }
 
+// The value of the next reply the server sends on `fd`; -1 when none comes.
+long long ReplyValue(int fd) {
+    platform::wire::FrameReader reader;
+    platform::wire::Message message;
+    while (reader.Next(message) != platform::wire::FrameReader::Result::kMessage) {
+        char buffer[256];
+        pollfd entry{fd, POLLIN, 0};
+        const ssize_t n = ::poll(&entry, 1, 5000) > 0 ? ::read(fd, buffer, sizeof buffer) : -1;
+        if (n <= 0) {
+            return -1;
+        }
+        reader.Append(buffer, static_cast<std::size_t>(n));
+    }
+    return message.kind == platform::wire::Kind::kReply ? message.value : -1;
+}
+
 // Waits until the server closes `fd` (reads to the end); false after 5 s.
 bool ClosedByServer(int fd) {
     char buffer[256];
@@ -121,7 +137,7 @@ TEST_F(ConversationLayer, CarriesEveryTransactionOnTheInitialisingThread) {
     EXPECT_EQ(seen[3].transaction.format, 1u);
 }
 
-TEST_F(ConversationLayer, RefusedAndServerEndedConversationsCloseTheClient) {
+TEST_F(ConversationLayer, RefusesConnectsAndEndsConversationsFromItsSide) {
     StartServer();
     answer = [](const ConversationTransaction& t) {
         return ConversationAnswer{t.topic == "IPC_CONNECTION" ? 1u : 0u, {}};
@@ -140,6 +156,20 @@ TEST_F(ConversationLayer, RefusedAndServerEndedConversationsCloseTheClient) {
     EXPECT_EQ(client->Poke("x", "y", 1, 1000).io, PipeResult::kPeerGone);
     Pump(50);
     EXPECT_EQ(Events().back(), Event::kConnectConfirm) << "no callback for our own disconnect";
+
+    // A second connect on a connection is refused, and its conversation goes on.
+    const std::string connect =
+        Frame(platform::wire::Kind::kConnect, "IPC_CONNECTION", ConversationFixture::kService);
+    const std::string poke = Frame(platform::wire::Kind::kPoke, "Achievement", "kwECAw==");
+    const int fd = sr_test::RawConnect(SocketPath());
+    ASSERT_GE(fd, 0);
+    for (const auto& [bytes, expected] : {std::pair{connect, 1}, {connect, 0}, {poke, 1}}) {
+        ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        long long value = -2;
+        RunClient([&] { value = ReplyValue(fd); });
+        EXPECT_EQ(value, expected);
+    }
+    ::close(fd);
 }
 
 TEST_F(ConversationLayer, ClientCallsEndAtTheirTimeOutWhenTheServerIsSilent) {
