@@ -16,8 +16,9 @@ platform::ConversationDispatcher& Dispatcher() {
 // Queues a task on the application's event loop; dropped when there is no
 // application any more (the program is ending).
 void CallAfterOnApp(std::function<void()> task) {
-    if (wxTheApp) {
-        wxTheApp->CallAfter(std::move(task));
+    // The base class's instance: this library links the toolkit's base only.
+    if (wxAppConsole* app = wxAppConsole::GetInstance()) {
+        app->CallAfter(std::move(task));
     }
 }
 
