@@ -44,6 +44,7 @@ bool PatchFile::Create(const std::string& folder) {
 }
 
 bool PatchFile::Flush() {
+    m_digest.Update(m_buffer.data(), m_used);
     const char* next = m_buffer.data();
     while (m_used > 0) {
         const ssize_t wrote = ::write(m_fd.Get(), next, m_used);

@@ -6,6 +6,7 @@
 // one behind.
 #pragma once
 
+#include "common/crypt/crypt.h"
 #include "platform/scoped_fd.h"
 
 #include <cstddef>
@@ -31,6 +32,10 @@ public:
     // error; the file is then not usable.
     bool Finish();
 
+    // The MD5 of every byte written, taken as the bytes went to the file, so
+    // that a large patch isn't read back; call after Finish.
+    bool Digest(wxString& out) { return m_digest.Finish(out); }
+
     // The temporary file's path (valid between Create and Commit).
     const std::string& TemporaryPath() const { return m_path; }
 
@@ -46,4 +51,5 @@ private:
     std::string m_path;
     std::vector<char> m_buffer;
     std::size_t m_used = 0;
+    Md5Stream m_digest;
 };
