@@ -275,14 +275,36 @@ TEST_F(UpdateRunTest, OneOfSeveralUrlsIsFetched) {
 }
 
 TEST_F(UpdateRunTest, CancelStopsWithoutTouchingTheViewAgain) {
-    UpdaterServices services;
-    services.startVersionCheck = [&](const wxString&) {
-        m_run->Cancel(); // the user closed the window while the check ran
-        return true;
-    };
-    m_run = std::make_unique<UpdateRun>(view, std::move(services), "game.exe",
-                                        wxString::FromUTF8(m_folder), m_timings);
-    m_run->Run();
-    EXPECT_EQ(m_run->State(), RunState::kFinished);
-    EXPECT_EQ(view.lines, (std::vector<std::string>{kStart, kCheck, "現在のバージョン : 1.0.0"}));
+    // The user closes the window while the check runs, or while the patch
+    // downloads (its end never comes).
+    for (const bool duringDownload : {false, true}) {
+        view = RecordingView();
+        UpdaterServices services;
+        services.startVersionCheck = [&](const wxString&) {
+            if (duringDownload) {
+                m_run->OnVersionNotice(
+                    {VersionCheckState::kAnswered, 1, "d,1.1.0,http://h/p1.exe", 0});
+            } else {
+                m_run->Cancel();
+            }
+            return true;
+        };
+        services.startDownload = [&](const wxString&, const wxString&, const wxString&,
+                                     std::shared_ptr<DownloadProgress>) {
+            m_run->Cancel();
+            return true;
+        };
+        services.runPatch = [&](const wxString&) { ++patchRuns; };
+        m_run = std::make_unique<UpdateRun>(view, std::move(services), "game.exe",
+                                            wxString::FromUTF8(m_folder), m_timings);
+        m_run->Run();
+        EXPECT_EQ(m_run->State(), RunState::kFinished);
+        std::vector<std::string> expected = {kStart, kCheck, "現在のバージョン : 1.0.0"};
+        if (duringDownload) {
+            expected.insert(expected.end(), {"新しいバージョンが見つかりました。",
+                                             "更新ファイルのダウンロードを開始します。"});
+        }
+        EXPECT_EQ(view.lines, expected) << "during the download: " << duringDownload;
+        EXPECT_EQ(patchRuns, 0);
+    }
 }

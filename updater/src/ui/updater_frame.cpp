@@ -41,7 +41,10 @@ public:
         });
     }
     void EnableButton() override {
-        Post([](UpdaterFrame& frame) { frame.m_button->Enable(); });
+        Post([](UpdaterFrame& frame) {
+            frame.m_button->Enable();
+            frame.m_button->SetFocus();
+        });
     }
     void ShowEnded() override {
         Post([](UpdaterFrame& frame) { frame.ShowEnded(); });
@@ -184,4 +187,6 @@ void UpdaterFrame::ShowEnded() {
     SetFocus();
     m_button->SetLabel(wxString::FromUTF8("閉じる"));
     m_button->Enable();
+    // The one thing left to do, so Return does it.
+    m_button->SetFocus();
 }
