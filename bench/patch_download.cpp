@@ -2,7 +2,7 @@
 // once, as the updater window would (an owner that looks at the progress
 // fields every 32 ms and clears the pending flag of each progress event), and
 // prints "BYTES SECONDS RECEIVED_SECONDS PEAK_KIB": the bytes saved, the time
-// from start to the end event (the whole work: transfer, sync, digest,
+// from start to the end event (the whole work: transfer, digest,
 // rename), the time until the fields showed every byte received (at the 32 ms
 // sampling), and the process's peak resident memory (VmHWM). Exit status 0 only when the patch was
 // saved.

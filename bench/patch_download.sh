@@ -6,7 +6,7 @@
 # (default 3) after one warm-up each. Prints each run's MB/s, the median of
 # each, the worker's median over curl's, and the worker's largest peak
 # resident memory. The worker's figure is its whole work, which is more than
-# curl's: the transfer, the file's sync, the digest of the saved file and the
+# curl's: the transfer, the digest of the bytes as they are written and the
 # rename; "transfer only" is the worker until its progress fields showed every
 # byte (sampled every 32 ms, as the window does), the part that compares with
 # curl -o. Digest: bench-file-md5 (CalcFileMD5) taking turns with

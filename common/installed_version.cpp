@@ -3,10 +3,16 @@
 #include "platform/registry.h"
 
 #include <string>
+#include <wx/filename.h>
+
+namespace {
+
+const char kInstallKey[] = "SOFTWARE\\Hollowpeak\\Stonereach\\";
+
+} // namespace
 
 bool ReadInstalledVersion(wxString& version) {
-    const platform::RegKey key(platform::RegHive::kLocalMachine,
-                               "SOFTWARE\\Hollowpeak\\Stonereach\\");
+    const platform::RegKey key(platform::RegHive::kLocalMachine, kInstallKey);
     std::string utf8;
     if (!key.Exists() || !key.QueryText("Version", utf8)) {
         return false;
@@ -17,4 +23,22 @@ bool ReadInstalledVersion(wxString& version) {
     }
     version = text;
     return true;
+}
+
+bool WriteInstalledVersion(const wxString& version) {
+    const platform::RegKey key(platform::RegHive::kLocalMachine, kInstallKey);
+    return key.Create() && key.SetText("Version", version.utf8_string());
+}
+
+bool FindGameExecutableNamed(const wxString& name, wxString& path) {
+    wxString trimmed = name;
+    trimmed.Trim(true).Trim(false);
+    for (const char* folder : {"game", "."}) {
+        const wxString candidate = wxFileName(folder, trimmed).GetFullPath();
+        if (!trimmed.empty() && wxFileName::FileExists(candidate)) {
+            path = candidate;
+            return true;
+        }
+    }
+    return false;
 }

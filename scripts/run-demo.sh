@@ -4,9 +4,13 @@
 # player's installation looks:
 #   demo/service/                   the reference service's data (store, CA, log)
 #   demo/install/doc/cacert.pem     CA bundle: the service's throw-away CA
-#   demo/install/updater.exe        stand-in for the updater
-#   demo/install/game/game.exe      stand-in for the game
+#   demo/install/updater.exe        the built updater
+#   demo/install/game/game.exe      stand-in for the game, at version 1.0.0
 #   demo/registry/...               registry root, machine-wide "Version" set
+# The installation starts one version behind: the service offers a patch to
+# 1.1.0 (made by tools/patchbuilder), so the launcher hands over to the
+# updater, which applies it and starts the launcher again at 1.1.0. Each run
+# lays the installation out afresh, so each run shows the update.
 # Everything of the run (registry, runtime folder, data folders) stays below
 # demo/, so the machine's own user is not touched. Extra arguments go to the
 # launcher. The demo account is demo@example.com / demo-pass. As root the
@@ -15,6 +19,8 @@
 # Without a display the launcher runs on a virtual one (Xvfb :99; an X server
 # already there is used as it is), which a screenshot can look at while the
 # launcher runs: DISPLAY=:99 import -window root shot.png
+# The updater and the launcher it starts again run in the background of the
+# launcher's run; the script waits for the launcher that runs last.
 # When the launcher ends, or the script is interrupted, the script stops the
 # launcher, the service and the X server it started itself.
 set -euo pipefail
@@ -24,29 +30,25 @@ BUILD="${SR_BUILD_DIR:-$ROOT/build}"
 DEMO="$ROOT/demo"
 INSTALL="$DEMO/install"
 VERSION="${DEMO_VERSION:-1.0.0}"
+NEXT_VERSION="${DEMO_NEXT_VERSION:-1.1.0}"
 
 bash "$ROOT/scripts/setup.sh"
 if [ ! -f "$BUILD/build.ninja" ]; then
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$BUILD" --target launcher refservice
+cmake --build "$BUILD" --target launcher updater refservice patchbuilder
 
 mkdir -p "$INSTALL/doc" "$INSTALL/game" "$DEMO/home" "$DEMO/run"
 chmod 700 "$DEMO/run"
 
-# Stand-ins until the real peers are built into the demo.
-cat > "$INSTALL/updater.exe" <<'SH'
-#!/bin/sh
-echo "updater stand-in: $*"
-SH
-cat > "$INSTALL/game/game.exe" <<'SH'
-#!/bin/sh
-echo "game stand-in: $*"
-sleep 5
-SH
-chmod +x "$INSTALL/updater.exe" "$INSTALL/game/game.exe"
+PATCHBUILDER="$BUILD/tools/patchbuilder/patchbuilder"
+cp "$BUILD/updater/updater" "$INSTALL/updater.exe.new"
+mv -f "$INSTALL/updater.exe.new" "$INSTALL/updater.exe"
+GAME_MD5="$("$PATCHBUILDER" game-exe "$VERSION" "$INSTALL/game/game.exe")"
+mkdir -p "$DEMO/patches"
+NEXT_MD5="$("$PATCHBUILDER" patch "$NEXT_VERSION" "$DEMO/patches/patch-$NEXT_VERSION.exe")"
 
-# The reference service, with the demo game registered as the current version.
+# The reference service, with the patch from the demo game's version to the next.
 if [ "$(id -u)" -eq 0 ]; then
   HTTP_PORT="${DEMO_HTTP_PORT:-80}" HTTPS_PORT="${DEMO_HTTPS_PORT:-443}"
 else
@@ -58,7 +60,18 @@ stop_service() {
     kill "$(cat "$SERVICE/refservice.pid")" 2>/dev/null || true
   fi
 }
+# The pids in the single-instance lock files of the runtime folder: the
+# launcher and the updater of this demo that still run.
+demo_pids() {
+  local lock pid
+  for lock in "$DEMO/run/stonereach"/*; do
+    [ -f "$lock" ] || continue
+    pid="$(head -c 16 "$lock" | tr -dc 0-9)"
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then echo "$pid"; fi
+  done
+}
 cleanup() {
+  for pid in $(demo_pids); do kill "$pid" 2>/dev/null || true; done
   if [ -n "${LAUNCHER_PID:-}" ]; then
     kill "$LAUNCHER_PID" 2>/dev/null || true
     wait "$LAUNCHER_PID" 2>/dev/null || true
@@ -74,8 +87,9 @@ if [ -f "$SERVICE/refservice.pid" ] && kill -0 "$(cat "$SERVICE/refservice.pid")
   kill "$(cat "$SERVICE/refservice.pid")"
   sleep 2
 fi
-REFSERVICE_GAME_EXE="$INSTALL/game/game.exe" REFSERVICE_GAME_VERSION="$VERSION" \
-  bash "$ROOT/scripts/start-refservice.sh" "$SERVICE" "$HTTP_PORT" "$HTTPS_PORT"
+bash "$ROOT/scripts/start-refservice.sh" "$SERVICE" "$HTTP_PORT" "$HTTPS_PORT"
+"$BUILD/tools/refservice/refservice" add-patch --data "$SERVICE" --from-md5 "$GAME_MD5" \
+  --file "$DEMO/patches/patch-$NEXT_VERSION.exe" --version "$NEXT_VERSION" --to-md5 "$NEXT_MD5" >/dev/null
 cp "$SERVICE/certs/ca.pem" "$INSTALL/doc/cacert.pem"
 export STONEREACH_SERVICE_HOST=localhost
 export STONEREACH_HTTP_PORT="$HTTP_PORT" STONEREACH_HTTPS_PORT="$HTTPS_PORT"
@@ -113,4 +127,11 @@ LAUNCHER_PID=$!
 status=0
 wait "$LAUNCHER_PID" || status=$?
 LAUNCHER_PID=""
+# The launcher may have handed over to the updater, which starts the launcher
+# again when it ends: wait until neither runs (a moment's grace for each start).
+while :; do
+  sleep 2
+  [ -n "$(demo_pids)" ] || break
+  while [ -n "$(demo_pids)" ]; do sleep 1; done
+done
 exit "$status"

@@ -32,9 +32,6 @@ enum class Kdf { BytesToKeyMd5, Pbkdf2Sha1 };
 struct CipherCtxFree {
     void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
 };
-struct DigestCtxFree {
-    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
 
 // Key and IV of one call; wiped when the call ends, whatever its outcome.
 struct KeyMaterial {
@@ -240,6 +237,39 @@ bool CalcMD5(const void* data, std::size_t size, wxString& out) {
     return true;
 }
 
+Md5Stream::Md5Stream() : m_ctx(EVP_MD_CTX_new()) {
+    auto* ctx = static_cast<EVP_MD_CTX*>(m_ctx);
+    if (ctx != nullptr && EVP_DigestInit_ex(ctx, EVP_md5(), nullptr) != 1) {
+        EVP_MD_CTX_free(ctx);
+        m_ctx = nullptr;
+    }
+}
+
+Md5Stream::~Md5Stream() {
+    EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(m_ctx));
+}
+
+void Md5Stream::Update(const void* data, std::size_t size) {
+    auto* ctx = static_cast<EVP_MD_CTX*>(m_ctx);
+    if (ctx != nullptr && EVP_DigestUpdate(ctx, data, size) != 1) {
+        EVP_MD_CTX_free(ctx);
+        m_ctx = nullptr;
+    }
+}
+
+bool Md5Stream::Finish(wxString& out) {
+    out.clear();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digestLen = 0;
+    auto* ctx = static_cast<EVP_MD_CTX*>(m_ctx);
+    if (ctx == nullptr || EVP_DigestFinal_ex(ctx, digest, &digestLen) != 1) {
+        LogFailure("Md5Stream", __LINE__, "Md5Stream: digest failed\n");
+        return false;
+    }
+    out = HexText(digest, digestLen, kLowerHex);
+    return true;
+}
+
 bool CalcFileMD5(const wxString& path, wxString& out) {
     out.clear();
     if (!wxFileName::FileExists(path)) {
@@ -248,27 +278,22 @@ bool CalcFileMD5(const wxString& path, wxString& out) {
     // A file that can't be opened or read to its end has no digest: reporting
     // the digest of the bytes read so far would pass it off as another file.
     std::ifstream file(static_cast<const char*>(path.fn_str()), std::ios::binary);
-    const std::unique_ptr<EVP_MD_CTX, DigestCtxFree> ctx(EVP_MD_CTX_new());
-    if (!file.is_open() || !ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1) {
+    if (!file.is_open()) {
         LogFailure("CalcFileMD5", __LINE__, "CalcFileMD5: can't open the file\n");
         return false;
     }
+    Md5Stream digest;
     std::vector<char> chunk(kFileChunk);
     while (file) {
         file.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
         const std::streamsize got = file.gcount();
-        if (got > 0 &&
-            EVP_DigestUpdate(ctx.get(), chunk.data(), static_cast<std::size_t>(got)) != 1) {
-            LogFailure("CalcFileMD5", __LINE__, "CalcFileMD5: digest failed\n");
-            return false;
+        if (got > 0) {
+            digest.Update(chunk.data(), static_cast<std::size_t>(got));
         }
     }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int digestLen = 0;
-    if (file.bad() || EVP_DigestFinal_ex(ctx.get(), digest, &digestLen) != 1) {
+    if (file.bad()) {
         LogFailure("CalcFileMD5", __LINE__, "CalcFileMD5: can't read the file\n");
         return false;
     }
-    out = HexText(digest, digestLen, kLowerHex);
-    return true;
+    return digest.Finish(out);
 }

@@ -35,3 +35,20 @@ bool DecryptPBKDF2(const void* data, std::size_t size, wxMemoryBuffer& out,
 // opened or read to its end.
 bool CalcMD5(const void* data, std::size_t size, wxString& out);
 bool CalcFileMD5(const wxString& path, wxString& out);
+
+// The MD5 of bytes that arrive piece by piece (a file as it is written), so
+// that they need not be read again. Finish gives the same text as CalcMD5 of
+// all the pieces; after a failure (logged) it gives false and an empty text.
+class Md5Stream {
+public:
+    Md5Stream();
+    ~Md5Stream();
+    Md5Stream(const Md5Stream&) = delete;
+    Md5Stream& operator=(const Md5Stream&) = delete;
+
+    void Update(const void* data, std::size_t size);
+    bool Finish(wxString& out);
+
+private:
+    void* m_ctx; // the library's digest context; null after a failure
+};

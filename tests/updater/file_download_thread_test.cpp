@@ -285,3 +285,19 @@ TEST_F(FileDownloadTest, CancelMidDownloadEndsIncompleteWithNoFile) {
     EXPECT_LT(owner.Progress().received.load(), 3145851);
     EXPECT_EQ(FolderNames(), std::vector<std::string>{});
 }
+
+TEST_F(FileDownloadTest, UnsafeLastComponentsSaveUnderTheFixedNameInsideTheFolder) {
+    m_server.Get(R"(/odd/.*)", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content(m_patch, "application/octet-stream");
+    });
+    const char* const paths[] = {"/odd/..", "/odd/", "/odd/a%2Fb.exe", "/odd/a%2F..%2F..%2Fx"};
+    for (const char* path : paths) {
+        DownloadOwner owner(true);
+        owner.Start(Url(path), kPatchMd5);
+        ASSERT_TRUE(owner.WaitForEnd()) << path;
+        EXPECT_EQ(owner.End().state, FileDownloadState::kSaved) << path;
+        EXPECT_EQ(owner.End().text, Saved("patch.exe")) << path;
+        EXPECT_EQ(FolderNames(), std::vector<std::string>{"patch.exe"}) << path;
+        std::filesystem::remove(Saved("patch.exe"));
+    }
+}

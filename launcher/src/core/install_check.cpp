@@ -7,15 +7,7 @@
 #include <wx/filename.h>
 
 bool FindGameExecutable(wxString& path) {
-    const wxString candidates[] = {wxFileName("game", "game.exe").GetFullPath(),
-                                   wxFileName(".", "game.exe").GetFullPath()};
-    for (const wxString& candidate : candidates) {
-        if (wxFileName::FileExists(candidate)) {
-            path = candidate;
-            return true;
-        }
-    }
-    return false;
+    return FindGameExecutableNamed("game.exe", path);
 }
 
 int CheckInstallation(InstallLayout& layout) {

@@ -1,5 +1,6 @@
 #include "launcher/src/ui/app.h"
 
+#include "common/app_start.h"
 #include "common/platform_setup.h"
 #include "common/settings.h"
 #include "common/status_log.h"
@@ -8,21 +9,12 @@
 #include "launcher/src/ui/main_frame.h"
 #include "launcher/src/ui/production_services.h"
 #include "platform/machine_identity.h"
-#include "platform/runtime_dir.h"
 
 #include <wx/image.h>
 #include <wx/log.h>
-#include <wx/msgdlg.h>
 
 MyApp::MyApp() {
-    // Release-build behaviour whatever the toolkit was built as: no assertion
-    // dialogs for the player, and status records pass while debug and trace
-    // records don't.
-    wxSetAssertHandler(nullptr);
-    wxLog::SetLogLevel(wxLOG_Info);
-    // A language the system can't provide is no reason to bother the player.
-    wxLogNull quiet;
-    m_locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
+    sr::UseReleaseBehaviour(m_locale);
 }
 
 bool MyApp::OnInit() {
@@ -35,20 +27,9 @@ bool MyApp::OnInit() {
     // every further argument is ignored (main() hands the toolkit none).
     const wxString ownPath = argc > 0 ? argv[0] : wxString();
 
-    // One launcher per user. The lock lives in the user's private runtime
-    // folder; without one the toolkit's default (the home folder) is used.
-    std::string lockFolder;
-    if (!platform::GetRuntimeFolder(lockFolder)) {
-        lockFolder.clear();
-    }
-    m_checker = std::make_unique<wxSingleInstanceChecker>();
-    m_checker->Create(platform::LoginName(), wxString::FromUTF8(lockFolder));
-    if (m_checker->IsAnotherRunning()) {
-        m_checker.reset();
-        wxMessageDialog message(nullptr, wxString::FromUTF8("多重起動は出来ません"),
-                                wxString::FromUTF8("すでにクライアントは起動しています"),
-                                wxOK | wxICON_ERROR | wxCENTRE);
-        message.ShowModal();
+    // One launcher per user.
+    m_checker = sr::ClaimSingleInstance(platform::LoginName());
+    if (!m_checker) {
         return false;
     }
 

@@ -1,7 +1,6 @@
 #include "updater/src/core/file_download_thread.h"
 
 #include "common/app_error.h"
-#include "common/crypt/crypt.h"
 #include "common/http/plain_client.h"
 #include "common/http/plain_request.h"
 #include "common/settings.h"
@@ -168,10 +167,11 @@ wxString FileDownLoadThread::Download() {
     }
     wxLogStatus("Download is Succsess.");
 
-    // The digest is taken of the finished temporary file, before the move, so
-    // that a mismatching file never appears under the name the caller runs.
+    // The digest is of the bytes as they went into the finished temporary
+    // file (in a folder nobody else can write), taken before the move, so that
+    // a mismatching file never appears under the name the caller runs.
     wxString digest;
-    if (!file.Finish() || !CalcFileMD5(file.TemporaryPath(), digest)) {
+    if (!file.Finish() || !file.Digest(digest)) {
         wxLogStatus("File Save is Faild.");
         sr::SetAppError(sr::kErrPatchNotSaved, wxString());
         return wxString();

@@ -38,13 +38,15 @@ bool PatchFile::Create(const std::string& folder) {
         return false;
     }
     m_path = pattern;
-    m_buffer.resize(kBufferBytes);
+    m_digest = std::make_unique<BackgroundDigest>(kBufferBytes);
     m_used = 0;
     return true;
 }
 
 bool PatchFile::Flush() {
-    const char* next = m_buffer.data();
+    std::vector<char>& buffer = m_digest->Current();
+    const std::size_t used = m_used;
+    const char* next = buffer.data();
     while (m_used > 0) {
         const ssize_t wrote = ::write(m_fd.Get(), next, m_used);
         if (wrote < 0 && errno == EINTR) {
@@ -57,6 +59,8 @@ bool PatchFile::Flush() {
         next += wrote;
         m_used -= static_cast<std::size_t>(wrote);
     }
+    // Written out: the digest takes the bytes while the other buffer fills.
+    m_digest->HandOver(used);
     return true;
 }
 
@@ -65,13 +69,14 @@ bool PatchFile::Write(const char* data, std::size_t size) {
         return false;
     }
     while (size > 0) {
-        const std::size_t room = m_buffer.size() - m_used;
+        std::vector<char>& buffer = m_digest->Current();
+        const std::size_t room = buffer.size() - m_used;
         const std::size_t part = size < room ? size : room;
-        std::memcpy(m_buffer.data() + m_used, data, part);
+        std::memcpy(buffer.data() + m_used, data, part);
         m_used += part;
         data += part;
         size -= part;
-        if (m_used == m_buffer.size() && !Flush()) {
+        if (m_used == buffer.size() && !Flush()) {
             return false;
         }
     }
@@ -82,7 +87,7 @@ bool PatchFile::Finish() {
     if (!m_fd.IsOpen()) {
         return false;
     }
-    const bool written = Flush() && ::fsync(m_fd.Get()) == 0;
+    const bool written = Flush();
     // Closed here, not by the owner: a failed close can mean lost data.
     const bool closed = ::close(m_fd.Release()) == 0;
     if (!written || !closed) {

@@ -7,8 +7,10 @@
 #pragma once
 
 #include "platform/scoped_fd.h"
+#include "updater/src/core/background_digest.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,9 +29,16 @@ public:
     // False (logged) when the disk refuses them.
     bool Write(const char* data, std::size_t size);
 
-    // Writes out the buffer, syncs and closes the file. False (logged) on an
+    // Writes out the buffer and closes the file (no sync: the file lives in
+    // the run's private folder, is run at once and goes with the folder, so a
+    // crash loses nothing that a new run wouldn't fetch again; a sync would
+    // only make the patch wait for the disk). False (logged) on an
     // error; the file is then not usable.
     bool Finish();
+
+    // The MD5 of every byte written, taken beside the writing, so that a
+    // large patch isn't read back; call once, after Finish.
+    bool Digest(wxString& out) { return m_digest && m_digest->Finish(out); }
 
     // The temporary file's path (valid between Create and Commit).
     const std::string& TemporaryPath() const { return m_path; }
@@ -44,6 +53,7 @@ private:
 
     platform::ScopedFd m_fd;
     std::string m_path;
-    std::vector<char> m_buffer;
+    // Its two buffers are where the bytes wait to be written.
+    std::unique_ptr<BackgroundDigest> m_digest;
     std::size_t m_used = 0;
 };

@@ -1,0 +1,36 @@
+#include "common/app_start.h"
+
+#include "platform/runtime_dir.h"
+
+#include <wx/debug.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+
+namespace sr {
+
+void UseReleaseBehaviour(wxLocale& locale) {
+    wxSetAssertHandler(nullptr);
+    wxLog::SetLogLevel(wxLOG_Info);
+    wxLogNull quiet;
+    locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
+}
+
+std::unique_ptr<wxSingleInstanceChecker> ClaimSingleInstance(const wxString& name) {
+    std::string lockFolder;
+    if (!platform::GetRuntimeFolder(lockFolder)) {
+        lockFolder.clear();
+    }
+    auto checker = std::make_unique<wxSingleInstanceChecker>();
+    checker->Create(name, wxString::FromUTF8(lockFolder));
+    if (!checker->IsAnotherRunning()) {
+        return checker;
+    }
+    checker.reset();
+    wxMessageDialog message(nullptr, wxString::FromUTF8("多重起動は出来ません"),
+                            wxString::FromUTF8("すでにクライアントは起動しています"),
+                            wxOK | wxICON_ERROR | wxCENTRE);
+    message.ShowModal();
+    return nullptr;
+}
+
+} // namespace sr

@@ -1,0 +1,23 @@
+// What both programs' application objects do first: release-build behaviour
+// of the toolkit, and one running copy per user.
+#pragma once
+
+#include <memory>
+#include <wx/intl.h>
+#include <wx/snglinst.h>
+#include <wx/string.h>
+
+namespace sr {
+
+// No assertion dialogs for the player, status records pass while debug and
+// trace records don't, and the system's language (quietly: one the system
+// can't provide is no reason to bother anybody).
+void UseReleaseBehaviour(wxLocale& locale);
+
+// Takes the per-user instance lock `name` (kept in the user's private runtime
+// folder, else the toolkit's default). When another copy holds it, shows
+// "多重起動は出来ません" and returns null; otherwise the lock, held as long as
+// the checker lives.
+std::unique_ptr<wxSingleInstanceChecker> ClaimSingleInstance(const wxString& name);
+
+} // namespace sr

@@ -1,0 +1,60 @@
+// patchbuilder: makes the patch programs and stand-in game executables of the
+// demo and the tests.
+//   patchbuilder game-exe VERSION OUT   a game executable of VERSION
+//   patchbuilder patch VERSION OUT      a patch that writes that executable
+//   patchbuilder noop OUT               a patch that changes nothing
+//   patchbuilder fail OUT               a patch that fails
+// "game-exe" and "patch" print the digest of the executable they stand for,
+// for the reference service's add-patch --to-md5 and add-executable --md5.
+#include "common/crypt/crypt.h"
+#include "tools/patchbuilder/patch_builder.h"
+
+#include <cstdio>
+#include <string>
+#include <wx/init.h>
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "usage: patchbuilder game-exe VERSION OUT\n"
+                         "       patchbuilder patch VERSION OUT\n"
+                         "       patchbuilder noop OUT\n"
+                         "       patchbuilder fail OUT\n");
+    return 2;
+}
+
+int Write(const std::string& path, const std::string& bytes) {
+    std::string error;
+    if (!patchbuilder::WriteProgram(path, bytes, error)) {
+        std::fprintf(stderr, "patchbuilder: %s: %s\n", path.c_str(), error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    wxInitializer toolkit; // the digest logs through the toolkit
+    const std::string command = argc > 1 ? argv[1] : "";
+    if ((command == "noop" || command == "fail") && argc == 3) {
+        return Write(argv[2], patchbuilder::PatchProgram(command == "noop"
+                                                             ? patchbuilder::PatchKind::kNothing
+                                                             : patchbuilder::PatchKind::kFail,
+                                                         std::string()));
+    }
+    if ((command != "game-exe" && command != "patch") || argc != 4) {
+        return Usage();
+    }
+    const std::string game = patchbuilder::GameExecutable(argv[2]);
+    const std::string bytes =
+        command == "game-exe" ? game
+                              : patchbuilder::PatchProgram(patchbuilder::PatchKind::kGame, game);
+    if (const int status = Write(argv[3], bytes); status != 0) {
+        return status;
+    }
+    wxString digest;
+    CalcMD5(game.data(), game.size(), digest);
+    std::printf("%s\n", digest.utf8_string().c_str());
+    return 0;
+}

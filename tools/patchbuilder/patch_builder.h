@@ -1,0 +1,27 @@
+// Patch programs for the demo and the tests, and game executables for them to
+// produce. A patch is a shell program that runs without arguments in the
+// installation folder (the updater's working directory): one writes a new
+// "game/game.exe", so the game moves to another version (another digest);
+// one changes nothing; one fails. The game executables are stand-ins whose
+// bytes name their version, so each version has a digest of its own.
+#pragma once
+
+#include <string>
+
+namespace patchbuilder {
+
+enum class PatchKind { kGame, kNothing, kFail };
+
+// The bytes of a stand-in game executable of `version`.
+std::string GameExecutable(const std::string& version);
+
+// The bytes of a patch program. For kGame, `gameBytes` is what it writes to
+// "game/game.exe" (atomically: a temporary file beside it, then a rename);
+// the other kinds ignore it.
+std::string PatchProgram(PatchKind kind, const std::string& gameBytes);
+
+// Writes `bytes` to `path` (replacing it atomically) with mode 0755. False
+// with a reason on failure.
+bool WriteProgram(const std::string& path, const std::string& bytes, std::string& error);
+
+} // namespace patchbuilder
