@@ -78,16 +78,16 @@ wxThread::ExitCode NoticeServiceNameThread::Entry() {
         return 0;
     }
     if (waited != PipeResult::kOk) {
-        NotifyStatus(HandshakeStatus::kNoClient);
         LogLine(kNoConnection);
+        NotifyStatus(HandshakeStatus::kNoClient);
         return 0;
     }
     LogLine(" 名前付きパイプの接続に成功");
     if (!IsTheGame(client)) {
         client.Close();
         if (!Stopped()) {
-            NotifyStatus(HandshakeStatus::kNoClient);
             LogLine(kNoConnection);
+            NotifyStatus(HandshakeStatus::kNoClient);
         }
         return 0;
     }
@@ -155,14 +155,14 @@ bool NoticeServiceNameThread::ReceiveReply(PipeConnection& client, const std::st
         // A length beyond the bound is no reply we could accept.
         wxLogStatus("NoticeServiceNameThread: a frame announced more than %u bytes",
                     static_cast<unsigned>(kHandshakeMaxFrame));
-        NotifyStatus(HandshakeStatus::kBadReply);
         LogLine(badReplyLine);
+        NotifyStatus(HandshakeStatus::kBadReply);
         return false;
     case PipeResult::kTimedOut:
     case PipeResult::kPeerGone:
     case PipeResult::kFailed:
-        NotifyStatus(HandshakeStatus::kNoClient);
         LogLine(kNoConnection);
+        NotifyStatus(HandshakeStatus::kNoClient);
         return false;
     }
 
@@ -173,8 +173,8 @@ bool NoticeServiceNameThread::ReceiveReply(PipeConnection& client, const std::st
     }
     const std::string text(static_cast<const char*>(plain.GetData()), plain.GetDataLen());
     if (!IsExpectedReply(text, expected)) {
-        NotifyStatus(HandshakeStatus::kBadReply);
         LogLine(badReplyLine);
+        NotifyStatus(HandshakeStatus::kBadReply);
         return false;
     }
     return true;
@@ -191,6 +191,8 @@ bool NoticeServiceNameThread::SendFrame(PipeConnection& client, const std::strin
     return true;
 }
 
+// Each failure logs its line before it reports: the owner may close the
+// program as soon as the report arrives, and the line must not be lost.
 void NoticeServiceNameThread::NotifyStatus(HandshakeStatus status,
                                            const wxString& serviceName) const {
     Notify(sr::events::kHandshake, {static_cast<int>(status), 0, serviceName, 0});

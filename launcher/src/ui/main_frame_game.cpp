@@ -7,6 +7,7 @@
 #include "common/worker/event_ids.h"
 #include "launcher/src/ui/my_process.h"
 
+#include <wx/app.h>
 #include <wx/utils.h>
 
 void MainFrame::SetUpGameStart() {
@@ -110,6 +111,11 @@ void MainFrame::HideWindow() {
 
 void MainFrame::CloseWindow(bool force) {
     Close(force);
+    // The window is destroyed in idle time. A close that comes from the
+    // game's end (a signal the toolkit handles outside its event dispatch)
+    // is followed by no event at all while the window is hidden, so idle
+    // time would never come: ask for it.
+    wxWakeUpIdle();
 }
 
 void MainFrame::StartCheckTimer(int periodMs) {
