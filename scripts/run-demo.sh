@@ -5,7 +5,7 @@
 #   demo/service/                   the reference service's data (store, CA, log)
 #   demo/install/doc/cacert.pem     CA bundle: the service's throw-away CA
 #   demo/install/updater.exe        stand-in for the updater
-#   demo/install/game/game.exe      stand-in for the game
+#   demo/install/game/game.exe      the game peer (tools/gamepeer): "ゲーム開始" starts it
 #   demo/registry/...               registry root, machine-wide "Version" set
 # Everything of the run (registry, runtime folder, data folders) stays below
 # demo/, so the machine's own user is not touched. Extra arguments go to the
@@ -29,22 +29,20 @@ bash "$ROOT/scripts/setup.sh"
 if [ ! -f "$BUILD/build.ninja" ]; then
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$BUILD" --target launcher refservice
+cmake --build "$BUILD" --target launcher refservice gamepeer
 
 mkdir -p "$INSTALL/doc" "$INSTALL/game" "$DEMO/home" "$DEMO/run"
 chmod 700 "$DEMO/run"
 
-# Stand-ins until the real peers are built into the demo.
+# A stand-in until the updater is built into the demo; the game is the game
+# peer, which prints what it does (GAMEPEER_OPTIONS, see the README, changes
+# how it behaves).
 cat > "$INSTALL/updater.exe" <<'SH'
 #!/bin/sh
 echo "updater stand-in: $*"
 SH
-cat > "$INSTALL/game/game.exe" <<'SH'
-#!/bin/sh
-echo "game stand-in: $*"
-sleep 5
-SH
-chmod +x "$INSTALL/updater.exe" "$INSTALL/game/game.exe"
+chmod +x "$INSTALL/updater.exe"
+install -m 755 "$BUILD/tools/gamepeer/gamepeer" "$INSTALL/game/game.exe"
 
 # The reference service, with the demo game registered as the current version.
 if [ "$(id -u)" -eq 0 ]; then
