@@ -5,7 +5,6 @@
 // get the hand-shake wrong. The launcher never stops the game. The game
 // link's waits are shortened through STONEREACH_TEST_TIMINGS.
 #include "common/registry_store.h"
-#include "tests/e2e/deadline.h"
 #include "tests/e2e/launcher_fixture.h"
 #include "tests/e2e/x_windows.h"
 #include "tests/support/test_env.h"

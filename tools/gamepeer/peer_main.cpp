@@ -15,8 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 #include <wx/init.h>
 
 namespace {
