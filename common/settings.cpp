@@ -1,6 +1,8 @@
 #include "common/settings.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 
 namespace sr {
 namespace {
@@ -22,6 +24,43 @@ int EnvPort(const char* name, int fallback) {
         return fallback;
     }
     return static_cast<int>(port);
+}
+
+// The test-only override of the game link's waits: "name=value" pairs joined
+// by commas, each value a whole number above 0 in the field's unit. Unknown
+// names and bad values are reported on standard error and skipped, so a typo
+// can't silently leave a test with the shipped five-minute period.
+void ApplyTestTimings(const std::string& text, Timings& timings) {
+    struct Field {
+        const char* name;
+        int Timings::*member;
+    };
+    static const Field kFields[] = {
+        {"pipeWaitMs", &Timings::pipeWaitMs},
+        {"checkPeriodMs", &Timings::checkPeriodMs},
+        {"closeDelayMs", &Timings::closeDelayMs},
+        {"silenceSeconds", &Timings::silenceSeconds},
+    };
+    std::istringstream pairs(text);
+    std::string pair;
+    while (std::getline(pairs, pair, ',')) {
+        const std::size_t equals = pair.find('=');
+        const std::string name = pair.substr(0, equals);
+        const std::string value = equals == std::string::npos ? "" : pair.substr(equals + 1);
+        char* end = nullptr;
+        const long number = std::strtol(value.c_str(), &end, 10);
+        bool applied = false;
+        for (const Field& field : kFields) {
+            if (name == field.name && !value.empty() && *end == '\0' && number > 0 &&
+                number <= 86400000) {
+                timings.*field.member = static_cast<int>(number);
+                applied = true;
+            }
+        }
+        if (!applied && !pair.empty()) {
+            std::fprintf(stderr, "STONEREACH_TEST_TIMINGS: \"%s\" ignored\n", pair.c_str());
+        }
+    }
 }
 
 std::string HostWithPort(const std::string& host, int port, int defaultPort) {
@@ -49,6 +88,7 @@ Settings Settings::FromEnvironment() {
     s.registryDir = EnvText("STONEREACH_REGISTRY_DIR");
     s.runtimeDir = EnvText("STONEREACH_RUNTIME_DIR");
     s.logPath = EnvText("STONEREACH_LOG");
+    ApplyTestTimings(EnvText("STONEREACH_TEST_TIMINGS"), s.timings);
     return s;
 }
 

@@ -10,7 +10,10 @@
 namespace sr {
 
 // Timing constants in milliseconds unless the name says otherwise. Tests shorten
-// them by writing to Settings::Mutable().timings before they start a worker.
+// them by writing to Settings::Mutable().timings before they start a worker;
+// tests that run the programs shorten the game link's four (pipeWaitMs,
+// checkPeriodMs, closeDelayMs, silenceSeconds) through the environment
+// variable STONEREACH_TEST_TIMINGS, e.g. "checkPeriodMs=1500,closeDelayMs=200".
 struct Timings {
     int workerMinimumMs = 3000; // a network worker never reports sooner
     int pipeWaitMs = 5000;      // each wait of the pipe hand-shake

@@ -5,7 +5,8 @@
 #   demo/service/                   the reference service's data (store, CA, log)
 #   demo/install/doc/cacert.pem     CA bundle: the service's throw-away CA
 #   demo/install/updater.exe        the built updater
-#   demo/install/game/game.exe      stand-in for the game, at version 1.0.0
+#   demo/install/game/game.exe      the game peer (tools/gamepeer) at version 1.0.0:
+#                                   "ゲーム開始" starts it
 #   demo/registry/...               registry root, machine-wide "Version" set
 # The installation starts one version behind: the service offers a patch to
 # 1.1.0 (made by tools/patchbuilder), so the launcher hands over to the
@@ -36,17 +37,20 @@ bash "$ROOT/scripts/setup.sh"
 if [ ! -f "$BUILD/build.ninja" ]; then
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$BUILD" --target launcher updater refservice patchbuilder
+cmake --build "$BUILD" --target launcher updater refservice patchbuilder gamepeer
 
 mkdir -p "$INSTALL/doc" "$INSTALL/game" "$DEMO/home" "$DEMO/run"
 chmod 700 "$DEMO/run"
 
 PATCHBUILDER="$BUILD/tools/patchbuilder/patchbuilder"
+GAMEPEER="$BUILD/tools/gamepeer/gamepeer"
 cp "$BUILD/updater/updater" "$INSTALL/updater.exe.new"
 mv -f "$INSTALL/updater.exe.new" "$INSTALL/updater.exe"
-GAME_MD5="$("$PATCHBUILDER" game-exe "$VERSION" "$INSTALL/game/game.exe")"
+# The game is the game peer, which prints what it does (GAMEPEER_OPTIONS, see
+# the README, changes how it behaves); each version carries its own trailer.
+GAME_MD5="$("$PATCHBUILDER" game-exe "$VERSION" "$INSTALL/game/game.exe" "$GAMEPEER")"
 mkdir -p "$DEMO/patches"
-NEXT_MD5="$("$PATCHBUILDER" patch "$NEXT_VERSION" "$DEMO/patches/patch-$NEXT_VERSION.exe")"
+NEXT_MD5="$("$PATCHBUILDER" patch "$NEXT_VERSION" "$DEMO/patches/patch-$NEXT_VERSION.exe" "$GAMEPEER")"
 
 # The reference service, with the patch from the demo game's version to the next.
 if [ "$(id -u)" -eq 0 ]; then

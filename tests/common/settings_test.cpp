@@ -39,3 +39,30 @@ TEST(Settings, EnvironmentOverridesHostPortsAndFolders) {
     EXPECT_EQ(s.NoticeUrl(), "http://svc.test:8080/products/27/notice");
     EXPECT_EQ(s.SecureBaseUrl(), "https://svc.test");
 }
+
+TEST(Settings, TestTimingsOverrideShortensOnlyTheGameLinkWaits) {
+    struct Row {
+        const char* name;
+        const char* value;
+        int pipeWaitMs, checkPeriodMs, closeDelayMs, silenceSeconds;
+    };
+    const Row rows[] = {
+        {"all four", "pipeWaitMs=700,checkPeriodMs=1500,closeDelayMs=200,silenceSeconds=2", 700,
+         1500, 200, 2},
+        {"one", "checkPeriodMs=900", 5000, 900, 1000, 10},
+        {"bad entries skipped", "checkPeriodMs=0,closeDelayMs=-5,pipeWaitMs=12x,nosuch=3,,=4", 5000,
+         300000, 1000, 10},
+        {"a later entry wins", "closeDelayMs=300,closeDelayMs=400", 5000, 300000, 400, 10},
+        {"other timings not reachable", "workerMinimumMs=1", 5000, 300000, 1000, 10},
+    };
+    for (const Row& row : rows) {
+        setenv("STONEREACH_TEST_TIMINGS", row.value, 1);
+        const sr::Settings s = sr::Settings::FromEnvironment();
+        EXPECT_EQ(s.timings.pipeWaitMs, row.pipeWaitMs) << row.name;
+        EXPECT_EQ(s.timings.checkPeriodMs, row.checkPeriodMs) << row.name;
+        EXPECT_EQ(s.timings.closeDelayMs, row.closeDelayMs) << row.name;
+        EXPECT_EQ(s.timings.silenceSeconds, row.silenceSeconds) << row.name;
+        EXPECT_EQ(s.timings.workerMinimumMs, 3000) << row.name;
+    }
+    unsetenv("STONEREACH_TEST_TIMINGS");
+}

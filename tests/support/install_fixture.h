@@ -1,7 +1,8 @@
 // An installation folder as the game's set-up leaves it, laid out by the tests
 // themselves: "doc/cacert.pem", "updater.exe", "game/game.exe" and the
 // machine-wide "Version". Header-only, for the window suites and the
-// end-to-end suite alike.
+// end-to-end suite alike. "game/game.exe" is a copy of the built game peer
+// (tools/gamepeer), so a suite that includes this header depends on it.
 #pragma once
 
 #include "platform/registry.h"
@@ -13,6 +14,8 @@
 
 namespace sr_test {
 
+inline constexpr char kGamePeerPath[] = SR_BINARY_DIR "/tools/gamepeer/gamepeer";
+
 struct InstallPieces {
     bool caBundle = true; // doc/cacert.pem
     bool updater = true;  // updater.exe
@@ -21,7 +24,7 @@ struct InstallPieces {
     bool versionValue = true; // "Version" below the key
 };
 
-// The stand-ins only need to exist; nothing here runs them.
+// The updater stand-in only needs to exist; nothing here runs it.
 inline void LayOutInstallation(const std::string& root, const InstallPieces& pieces = {},
                                const std::string& version = "1.2.3") {
     std::filesystem::create_directories(root + "/doc");
@@ -33,7 +36,12 @@ inline void LayOutInstallation(const std::string& root, const InstallPieces& pie
         WriteFile(root + "/updater.exe", "#!/bin/sh\nexit 0\n");
     }
     if (pieces.game) {
-        WriteFile(root + "/game/game.exe", "#!/bin/sh\nexit 0\n");
+        // Copied beside and renamed into place: a game still running from
+        // an earlier start keeps its own file.
+        std::filesystem::create_directories(root + "/game");
+        std::filesystem::copy_file(kGamePeerPath, root + "/game/game.exe.part",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::rename(root + "/game/game.exe.part", root + "/game/game.exe");
     }
     const platform::RegKey machine(platform::RegHive::kLocalMachine,
                                    "SOFTWARE\\Hollowpeak\\Stonereach\\");

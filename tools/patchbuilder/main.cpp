@@ -1,7 +1,9 @@
 // patchbuilder: makes the patch programs and stand-in game executables of the
 // demo and the tests.
-//   patchbuilder game-exe VERSION OUT   a game executable of VERSION
-//   patchbuilder patch VERSION OUT      a patch that writes that executable
+//   patchbuilder game-exe VERSION OUT [BASE]   a game executable of VERSION
+//   patchbuilder patch VERSION OUT [BASE]      a patch that writes that executable
+// With BASE (a program file, e.g. the game peer) the executable is that
+// program with a version trailer; without it, a small shell stand-in.
 //   patchbuilder noop OUT               a patch that changes nothing
 //   patchbuilder fail OUT               a patch that fails
 // "game-exe" and "patch" print the digest of the executable they stand for,
@@ -10,14 +12,16 @@
 #include "tools/patchbuilder/patch_builder.h"
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <wx/init.h>
 
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: patchbuilder game-exe VERSION OUT\n"
-                         "       patchbuilder patch VERSION OUT\n"
+    std::fprintf(stderr, "usage: patchbuilder game-exe VERSION OUT [BASE]\n"
+                         "       patchbuilder patch VERSION OUT [BASE]\n"
                          "       patchbuilder noop OUT\n"
                          "       patchbuilder fail OUT\n");
     return 2;
@@ -32,6 +36,19 @@ int Write(const std::string& path, const std::string& bytes) {
     return 0;
 }
 
+// The whole of a base program; false with a message when it can't be read.
+bool ReadProgram(const char* path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    if (!in || all.str().empty()) {
+        std::fprintf(stderr, "patchbuilder: cannot read %s\n", path);
+        return false;
+    }
+    bytes = all.str();
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -43,10 +60,14 @@ int main(int argc, char** argv) {
                                                              : patchbuilder::PatchKind::kFail,
                                                          std::string()));
     }
-    if ((command != "game-exe" && command != "patch") || argc != 4) {
+    if ((command != "game-exe" && command != "patch") || argc < 4 || argc > 5) {
         return Usage();
     }
-    const std::string game = patchbuilder::GameExecutable(argv[2]);
+    std::string base;
+    if (argc == 5 && !ReadProgram(argv[4], base)) {
+        return 1;
+    }
+    const std::string game = patchbuilder::GameExecutable(argv[2], base);
     const std::string bytes =
         command == "game-exe" ? game
                               : patchbuilder::PatchProgram(patchbuilder::PatchKind::kGame, game);

@@ -6,7 +6,10 @@
 
 namespace patchbuilder {
 
-std::string GameExecutable(const std::string& version) {
+std::string GameExecutable(const std::string& version, const std::string& base) {
+    if (!base.empty()) {
+        return base + "\n# game version " + version + "\n";
+    }
     return "#!/bin/sh\n"
            "# Stand-in for the game, version " +
            version +

@@ -12,8 +12,11 @@ namespace patchbuilder {
 
 enum class PatchKind { kGame, kNothing, kFail };
 
-// The bytes of a stand-in game executable of `version`.
-std::string GameExecutable(const std::string& version);
+// The bytes of a stand-in game executable of `version`. With `base` (the bytes
+// of a real program, e.g. the game peer) the executable is that program with
+// a version trailer appended: the loader ignores bytes after the ELF image, so
+// it runs the same while each version has a digest of its own.
+std::string GameExecutable(const std::string& version, const std::string& base = std::string());
 
 // The bytes of a patch program. For kGame, `gameBytes` is what it writes to
 // "game/game.exe" (atomically: a temporary file beside it, then a rename);

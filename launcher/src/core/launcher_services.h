@@ -1,8 +1,9 @@
 // What the main window and its flows use from outside the process, given to
 // them at construction: the service calls of the workers, the browser, the
-// timings and the results pool. The program passes the real ones
-// (ProductionServices in the window layer); tests pass fakes and a pool of
-// their own, so no test reaches into a process-wide replacement.
+// timings, the results pool and the game's conversation service. The program
+// passes the real ones (ProductionServices in the window layer); tests pass
+// fakes and a pool of their own, so no test reaches into a process-wide
+// replacement.
 #pragma once
 
 #include "common/settings.h"
@@ -12,6 +13,7 @@
 #include <functional>
 #include <wx/string.h>
 
+class GameLinkServer;
 class GameStatusPool;
 
 struct LauncherServices {
@@ -24,4 +26,7 @@ struct LauncherServices {
     sr::Timings timings = sr::Settings::Get().timings;
     // The results pool of this run; never null.
     GameStatusPool* pool = nullptr;
+    // The conversation service that the started game talks to; null means
+    // one that registers nothing.
+    GameLinkServer* gameLink = nullptr;
 };

@@ -81,19 +81,25 @@ MainFrame::MainFrame(wxWindow* parent, const wxString& ownPath, bool skipUpdate,
         std::make_unique<SignInFlow>(*this, m_services, m_layout.caBundlePath, m_baseTitle);
     m_startup = std::make_unique<StartupSequence>(*this, m_services, *m_signInFlow, m_layout,
                                                   m_ownPath, m_skipUpdate);
+    SetUpGameStart();
     m_installationOk = true;
 }
 
 MainFrame::~MainFrame() {
+    if (m_gameFlow) {
+        TearDownGameStart();
+    }
     if (m_startup) {
         SaveResultsPool();
     }
 }
 
 void MainFrame::OnClose(wxCloseEvent& event) {
-    // A running game is never ended here. Skipping lets the toolkit destroy
-    // the window, whose flows then cut their workers' links (which stops
-    // their requests).
+    // A running game is never ended here: its watcher is let go, and no news
+    // of its end reaches the launcher after this. Skipping lets the toolkit
+    // destroy the window, whose flows then cut their workers' links (which
+    // stops their requests).
+    DetachGameWatcher();
     event.Skip();
 }
 

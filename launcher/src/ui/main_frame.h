@@ -9,9 +9,13 @@
 //
 // main_frame.cpp holds the construction with the installation check, the
 // notice page, the logo, the exit button, the close and the view; the
-// forwards to the flows are in main_frame_flows.cpp.
+// forwards to the flows are in main_frame_flows.cpp, the game start and
+// watch in main_frame_game.cpp.
 #pragma once
 
+#include "common/worker/event_ids.h"
+#include "launcher/src/core/game_start_flow.h"
+#include "launcher/src/core/game_start_port.h"
 #include "launcher/src/core/install_check.h"
 #include "launcher/src/core/launcher_services.h"
 #include "launcher/src/core/launcher_view.h"
@@ -22,10 +26,14 @@
 #include "launcher/src/ui/web_view_clicks.h"
 
 #include <memory>
+#include <wx/buffer.h>
 #include <wx/event.h>
 #include <wx/string.h>
+#include <wx/timer.h>
 
-class MainFrame : public frameLauncherH, public LauncherView {
+class MyProcess;
+
+class MainFrame : public frameLauncherH, public LauncherView, public GameStartPort {
 public:
     // Checks the installation while it is built; when something is missing it
     // shows the reinstall message and closes itself (forced), so the caller
@@ -49,6 +57,29 @@ public:
     void ShowOnlineNotice() override;
     void ShowLocalNotice() override;
     void EnableUserButtons(bool enable) override;
+
+    // --- The game (main_frame_game.cpp) ---
+    // The game watcher's call when the game process has ended: deletes the
+    // watcher and closes the window.
+    void OnProcessTerminated();
+    // Registered with the conversation service: the game's conversation
+    // began / ended.
+    void OnIPCConnection();
+    void OnIPCDisonnection();
+    // The game's results (one packed MessagePack object each) into the pool.
+    void AddDungeonResult(const wxMemoryBuffer& buffer);
+    void AddAchievement(const wxMemoryBuffer& buffer);
+
+    // --- GameStartPort ---
+    bool StartHandshakeWorker(const wxString& serviceName,
+                              std::shared_ptr<HandshakeControl> control) override;
+    long LaunchGame(const wxString& gamePath) override;
+    void HideWindow() override;
+    void CloseWindow(bool force) override;
+    void StartCheckTimer(int periodMs) override;
+    void StopCheckTimer() override;
+    void StartCloseTimer(int periodMs) override;
+    void StopCloseTimer() override;
 
 protected:
     // --- Window, notice page, logo, exit (main_frame.cpp) ---
@@ -82,6 +113,18 @@ protected:
     void CheckAnonymousSaveData();
     void OnSignInButton(wxCommandEvent& event) override;
 
+    // --- The game (main_frame_game.cpp) ---
+    void OnGameStartButton(wxCommandEvent& event) override;
+    bool StartNoticeServiceName();
+    void OnServiceNameEvent(wxThreadEvent& event);
+    void OnCheckIPCConnection(wxTimerEvent& event);
+    void OnCloseTimer(wxTimerEvent& event);
+    void SetUpGameStart();
+    // Stops the timers, the hand-shake worker's link, the watch and the service.
+    void TearDownGameStart();
+    // Leaves the game running with nobody watching it.
+    void DetachGameWatcher();
+
     LauncherServices m_services;
     InstallLayout m_layout;
     wxString m_ownPath;        // our path as the command line gave it, for the updater
@@ -99,6 +142,14 @@ protected:
     // Made once the installation check has passed.
     std::unique_ptr<SignInFlow> m_signInFlow;
     std::unique_ptr<StartupSequence> m_startup;
+    std::unique_ptr<GameStartFlow> m_gameFlow;
+
+    // The game start: the watched game (owned; null when none), the
+    // hand-shake worker's link, and the two timers.
+    MyProcess* m_process = nullptr;
+    std::shared_ptr<sr::OwnerLink> m_handshakeLink;
+    wxTimer m_checkTimer{this, sr::events::kIpcCheckTimer};
+    wxTimer m_closeTimer{this, sr::events::kCloseTimer};
 
 private:
     // The address under which the web view reports the local notice page.

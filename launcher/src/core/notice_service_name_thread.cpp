@@ -1,0 +1,199 @@
+#include "launcher/src/core/notice_service_name_thread.h"
+
+#include "common/crypt/crypt.h"
+#include "common/registry_store.h"
+#include "platform/codepage.h"
+#include "platform/pipe_listener.h"
+
+#include <chrono>
+#include <utility>
+#include <wx/log.h>
+
+using platform::PipeConnection;
+using platform::PipeResult;
+
+namespace {
+
+constexpr char kNoConnection[] = " 名前付きパイプへの接続が有りませんでした";
+constexpr char kCipherFailed[] = " 暗号解除に失敗しました";
+
+// How often the worker looks at the window's flags; the start flag is a
+// once-per-game event, so this costs nothing worth a condition variable.
+constexpr std::chrono::milliseconds kFlagPoll{100};
+constexpr std::chrono::milliseconds kPidPoll{10};
+
+void LogLine(const char* utf8) {
+    wxLogStatus("%s", wxString::FromUTF8(utf8));
+}
+
+wxMemoryBuffer BufferOf(const std::string& bytes) {
+    wxMemoryBuffer buffer;
+    buffer.AppendData(bytes.data(), bytes.size());
+    return buffer;
+}
+
+bool IsExpectedReply(const std::string& plain, const std::string& expected) {
+    return plain == expected || plain == expected + std::string(1, '\0');
+}
+
+} // namespace
+
+HandshakeNotice DecodeHandshakeNotice(const wxThreadEvent& event) {
+    return sr::DecodeNotice(event,
+                            {HandshakeStatus::kPipeNotCreated, HandshakeStatus::kNoClient,
+                             HandshakeStatus::kBadReply, HandshakeStatus::kDone},
+                            HandshakeStatus::kNoClient);
+}
+
+NoticeServiceNameThread::NoticeServiceNameThread(std::shared_ptr<sr::OwnerLink> owner,
+                                                 const wxString& serviceName,
+                                                 std::shared_ptr<HandshakeControl> control,
+                                                 int pipeWaitMs)
+    : Worker(std::move(owner), 0), m_serviceName(serviceName), m_control(std::move(control)),
+      m_pipeWaitMs(pipeWaitMs) {
+    // The name is hexadecimal, so the conversion can't fail; an empty pass
+    // phrase would only make every frame fail to decrypt.
+    platform::AnsiFromText(m_serviceName, m_passPhrase);
+}
+
+bool NoticeServiceNameThread::Stopped() const {
+    return Cancellation().IsSet();
+}
+
+wxThread::ExitCode NoticeServiceNameThread::Entry() {
+    LogLine("■IPCサービス名の通知処理開始");
+    std::string error;
+    const auto listener = platform::PipeListener::Create(kGamePipeName, &error);
+    if (!listener) {
+        wxLogStatus("NoticeServiceNameThread: no pipe: %s", error);
+        NotifyStatus(HandshakeStatus::kPipeNotCreated);
+        return 0;
+    }
+    LogLine(" 名前付きパイプの作成に成功");
+
+    const platform::PipeStop stop = [this] { return Stopped(); };
+    PipeConnection client;
+    const PipeResult waited = listener->WaitForClient(m_pipeWaitMs, client, stop);
+    if (waited == PipeResult::kCancelled) {
+        return 0;
+    }
+    if (waited != PipeResult::kOk) {
+        LogLine(kNoConnection);
+        NotifyStatus(HandshakeStatus::kNoClient);
+        return 0;
+    }
+    LogLine(" 名前付きパイプの接続に成功");
+    if (!IsTheGame(client)) {
+        client.Close();
+        if (!Stopped()) {
+            LogLine(kNoConnection);
+            NotifyStatus(HandshakeStatus::kNoClient);
+        }
+        return 0;
+    }
+
+    // Message 1: the bare name, no length, no terminator.
+    client.Write(m_passPhrase.data(), m_passPhrase.size(), m_pipeWaitMs, stop);
+    if (!ReceiveReply(client, "ReceiveServiceName", " サービス名通知の返事がおかしい")) {
+        return 0;
+    }
+    LogLine(" IPCサービス名の通知に成功");
+
+    if (!SendFrame(client, MakeRegPassPhrase())) {
+        return 0;
+    }
+    if (!ReceiveReply(client, "ReceiveRegPassword", " レジストリパスワード通知の返事がおかしい")) {
+        return 0;
+    }
+    LogLine(" レジストリパスワードの通知に成功");
+    NotifyStatus(HandshakeStatus::kDone, m_serviceName);
+
+    // The game waits for this before it opens the conversation, so it must
+    // not come before the window has registered the service. A window that
+    // goes away cuts the link, which ends the wait.
+    while (!m_control->startFlag.load(std::memory_order_acquire)) {
+        if (!Cancellation().SleepFor(kFlagPoll)) {
+            return 0;
+        }
+        Yield();
+    }
+    if (SendFrame(client, "StartService")) {
+        LogLine(" IPCサービス接続の許可");
+    }
+    return 0;
+}
+
+bool NoticeServiceNameThread::IsTheGame(const PipeConnection& client) const {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(m_pipeWaitMs);
+    long gamePid = m_control->gamePid.load(std::memory_order_acquire);
+    while (gamePid == 0 && std::chrono::steady_clock::now() < deadline) {
+        if (!Cancellation().SleepFor(kPidPoll)) {
+            return false;
+        }
+        gamePid = m_control->gamePid.load(std::memory_order_acquire);
+    }
+    if (gamePid > 0 && client.PeerPid() == static_cast<pid_t>(gamePid)) {
+        return true;
+    }
+    wxLogStatus("NoticeServiceNameThread: the client (process %ld) is not the game (%ld)",
+                static_cast<long>(client.PeerPid()), gamePid);
+    return false;
+}
+
+bool NoticeServiceNameThread::ReceiveReply(PipeConnection& client, const std::string& expected,
+                                           const char* badReplyLine) const {
+    std::string body;
+    const PipeResult read =
+        client.ReadFrame(body, kHandshakeMaxFrame, m_pipeWaitMs, [this] { return Stopped(); });
+    switch (read) {
+    case PipeResult::kOk:
+        break;
+    case PipeResult::kCancelled:
+        return false;
+    case PipeResult::kRefused:
+        // A length beyond the bound is no reply we could accept.
+        wxLogStatus("NoticeServiceNameThread: a frame announced more than %u bytes",
+                    static_cast<unsigned>(kHandshakeMaxFrame));
+        LogLine(badReplyLine);
+        NotifyStatus(HandshakeStatus::kBadReply);
+        return false;
+    case PipeResult::kTimedOut:
+    case PipeResult::kPeerGone:
+    case PipeResult::kFailed:
+        LogLine(kNoConnection);
+        NotifyStatus(HandshakeStatus::kNoClient);
+        return false;
+    }
+
+    wxMemoryBuffer plain;
+    if (!DecryptPBKDF1(BufferOf(body), plain, m_passPhrase)) {
+        LogLine(kCipherFailed);
+        return false;
+    }
+    const std::string text(static_cast<const char*>(plain.GetData()), plain.GetDataLen());
+    if (!IsExpectedReply(text, expected)) {
+        LogLine(badReplyLine);
+        NotifyStatus(HandshakeStatus::kBadReply);
+        return false;
+    }
+    return true;
+}
+
+bool NoticeServiceNameThread::SendFrame(PipeConnection& client, const std::string& message) const {
+    wxMemoryBuffer cipher;
+    if (!CryptPBKDF1(BufferOf(message), cipher, m_passPhrase)) {
+        LogLine(kCipherFailed);
+        return false;
+    }
+    client.WriteFrame(cipher.GetData(), cipher.GetDataLen(), m_pipeWaitMs,
+                      [this] { return Stopped(); });
+    return true;
+}
+
+// Each failure logs its line before it reports: the owner may close the
+// program as soon as the report arrives, and the line must not be lost.
+void NoticeServiceNameThread::NotifyStatus(HandshakeStatus status,
+                                           const wxString& serviceName) const {
+    Notify(sr::events::kHandshake, {static_cast<int>(status), 0, serviceName, 0});
+}

@@ -1,0 +1,91 @@
+// The pipe hand-shake that tells a starting game where its conversation
+// service is: a detached worker that listens on the pipe "Stonereach", sends
+// the service name to the game process the window started, hands it the
+// registry pass phrase, reports the outcome (event sr::events::kHandshake),
+// and tells the game "StartService" once the window has registered the
+// service. Every message after the name travels as a frame (4-byte
+// little-endian length, then the CryptPBKDF1 ciphertext under the service
+// name's code-page bytes).
+//
+// Which client is the game: the window starts the game right after this
+// worker, and the game's process id is known only once wxExecute has returned.
+// The window stores it in HandshakeControl::gamePid; a client that connects
+// earlier is held (without a byte sent) until the id is there, for at most one
+// pipe wait, and is accepted only when the kernel's record of the connecting
+// process (SO_PEERCRED) names that id. Anyone else, also a process of the same
+// user, ends the hand-shake as if no game had come.
+#pragma once
+
+#include "common/worker/event_ids.h"
+#include "common/worker/typed_notice.h"
+#include "common/worker/worker.h"
+#include "platform/named_pipe.h"
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <wx/string.h>
+
+// The pipe's name in the runtime folder; the game knows it too.
+inline constexpr char kGamePipeName[] = "Stonereach";
+// Longest frame body the worker takes: the game's replies are a few dozen
+// bytes of ciphertext, so anything longer is refused before it is allocated.
+inline constexpr std::size_t kHandshakeMaxFrame = 4096;
+
+// What the window and the worker share. The window writes, the worker reads.
+struct HandshakeControl {
+    // Set once the conversation service is registered: the worker then sends
+    // "StartService" and ends.
+    std::atomic<bool> startFlag{false};
+    // 0 until the game's start returned; then its process id, or kNoGame when
+    // it could not be started (no client is accepted then).
+    std::atomic<long> gamePid{0};
+    static constexpr long kNoGame = -1;
+};
+
+// The outcome of a hand-shake: the integer of its one notice.
+enum class HandshakeStatus : int {
+    kPipeNotCreated = 0,
+    // No client within the wait, a client that was not the game, a read that
+    // timed out, or a game that went away.
+    kNoClient = 1,
+    // A reply that was not the expected text (or announced more than the bound).
+    kBadReply = 2,
+    // Name and pass phrase acknowledged; the text is the service name.
+    kDone = 3,
+};
+
+using HandshakeNotice = sr::TypedNotice<HandshakeStatus>;
+HandshakeNotice DecodeHandshakeNotice(const wxThreadEvent& event);
+
+class NoticeServiceNameThread : public sr::Worker {
+public:
+    // Create with new and start with sr::Worker::Start(). `pipeWaitMs` bounds
+    // each wait: for the client, for its process id, for each part of a frame.
+    NoticeServiceNameThread(std::shared_ptr<sr::OwnerLink> owner, const wxString& serviceName,
+                            std::shared_ptr<HandshakeControl> control, int pipeWaitMs);
+
+protected:
+    ExitCode Entry() override;
+
+private:
+    // True when the connected client is the started game (waits for its id).
+    bool IsTheGame(const platform::PipeConnection& client) const;
+    // Reads one frame and compares its plaintext with `expected` (alone or
+    // followed by one NUL). On failure it has reported what the failure calls
+    // for: status 1 or 2 with its log line, or only the decryption's line.
+    bool ReceiveReply(platform::PipeConnection& client, const std::string& expected,
+                      const char* badReplyLine) const;
+    // Encrypts and writes one frame; false (with the log line) when the
+    // encryption fails. Whether the write arrived is not checked: a lost
+    // message shows as the game's silence.
+    bool SendFrame(platform::PipeConnection& client, const std::string& message) const;
+    void NotifyStatus(HandshakeStatus status, const wxString& serviceName = wxString()) const;
+    bool Stopped() const;
+
+    wxString m_serviceName;
+    std::string m_passPhrase; // the name's code-page bytes
+    std::shared_ptr<HandshakeControl> m_control;
+    int m_pipeWaitMs;
+};

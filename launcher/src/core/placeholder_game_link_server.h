@@ -1,0 +1,17 @@
+// A conversation service that registers nothing: the program's stand-in until
+// the real service is joined to the game start. A game that completes the
+// pipe hand-shake finds no service, never connects, and the launcher closes at
+// its first check, as it does for any game that stays silent.
+#pragma once
+
+#include "launcher/src/core/game_link_server.h"
+
+class PlaceholderGameLinkServer : public GameLinkServer {
+public:
+    bool Create(const wxString& serviceName, const wxString& topic) override;
+    void AddConnectHandler(Handler) override {}
+    void AddDisconnectHandler(Handler) override {}
+    bool HasConnection() const override { return false; }
+    bool SendRandomTestWord() override { return true; }
+    void Destroy() override {}
+};

@@ -1,0 +1,135 @@
+// The main window's side of the game start and watch: the handlers and
+// methods that the rest of the launcher knows by name, each handing over to
+// GameStartFlow, and the window's part of GameStartPort (the hand-shake
+// worker, the game process, the two timers).
+#include "launcher/src/ui/main_frame.h"
+
+#include "common/worker/event_ids.h"
+#include "launcher/src/ui/my_process.h"
+
+#include <wx/app.h>
+#include <wx/utils.h>
+
+void MainFrame::SetUpGameStart() {
+    m_gameFlow = std::make_unique<GameStartFlow>(
+        *this, *this, m_services, [this] { OnIPCConnection(); }, [this] { OnIPCDisonnection(); });
+    Bind(wxEVT_THREAD, &MainFrame::OnServiceNameEvent, this, sr::events::kHandshake);
+    Bind(wxEVT_TIMER, &MainFrame::OnCheckIPCConnection, this, sr::events::kIpcCheckTimer);
+    Bind(wxEVT_TIMER, &MainFrame::OnCloseTimer, this, sr::events::kCloseTimer);
+}
+
+void MainFrame::TearDownGameStart() {
+    m_checkTimer.Stop();
+    m_closeTimer.Stop();
+    // A worker still waiting for the start flag ends; nothing it sends
+    // reaches this window any more.
+    if (m_handshakeLink) {
+        m_handshakeLink->Detach();
+    }
+    DetachGameWatcher();
+    m_gameFlow.reset(); // ends the conversation and unregisters the service
+}
+
+void MainFrame::DetachGameWatcher() {
+    if (m_process) {
+        m_process->DetachFromWindow();
+        m_process = nullptr;
+    }
+}
+
+void MainFrame::OnGameStartButton(wxCommandEvent& event) {
+    if (!m_process) {
+        m_gameFlow->OnGameStartButton();
+    }
+    event.Skip();
+}
+
+bool MainFrame::StartNoticeServiceName() {
+    return m_gameFlow->StartNoticeServiceName();
+}
+
+void MainFrame::OnServiceNameEvent(wxThreadEvent& event) {
+    m_gameFlow->OnServiceNameEvent(DecodeHandshakeNotice(event));
+}
+
+void MainFrame::OnIPCConnection() {
+    m_gameFlow->OnIPCConnection();
+}
+
+void MainFrame::OnIPCDisonnection() {
+    m_gameFlow->OnIPCDisconnection();
+}
+
+void MainFrame::OnCheckIPCConnection(wxTimerEvent&) {
+    m_gameFlow->OnCheckIPCConnection();
+}
+
+void MainFrame::OnCloseTimer(wxTimerEvent&) {
+    m_gameFlow->OnCloseTimer();
+}
+
+void MainFrame::OnProcessTerminated() {
+    delete m_process;
+    m_process = nullptr;
+    m_gameFlow->OnProcessTerminated();
+}
+
+void MainFrame::AddDungeonResult(const wxMemoryBuffer& buffer) {
+    m_gameFlow->AddDungeonResult(buffer);
+}
+
+void MainFrame::AddAchievement(const wxMemoryBuffer& buffer) {
+    m_gameFlow->AddAchievement(buffer);
+}
+
+// --- GameStartPort ---
+
+bool MainFrame::StartHandshakeWorker(const wxString& serviceName,
+                                     std::shared_ptr<HandshakeControl> control) {
+    m_handshakeLink = sr::OwnerLink::Create(this);
+    return sr::Worker::Start(new NoticeServiceNameThread(
+        m_handshakeLink, serviceName, std::move(control), m_services.timings.pipeWaitMs));
+}
+
+long MainFrame::LaunchGame(const wxString& gamePath) {
+    const wxString command = gamePath + " /startgame";
+    auto* process = new MyProcess(this, command);
+    // An argument vector, never a shell line: the path may hold anything.
+    const wchar_t* argv[] = {gamePath.wc_str(), L"/startgame", nullptr};
+    const long pid = wxExecute(argv, wxEXEC_ASYNC, process);
+    if (pid <= 0) {
+        delete process;
+        return 0;
+    }
+    m_process = process;
+    return pid;
+}
+
+void MainFrame::HideWindow() {
+    Hide();
+}
+
+void MainFrame::CloseWindow(bool force) {
+    Close(force);
+    // The window is destroyed in idle time. A close that comes from the
+    // game's end (a signal the toolkit handles outside its event dispatch)
+    // is followed by no event at all while the window is hidden, so idle
+    // time would never come: ask for it.
+    wxWakeUpIdle();
+}
+
+void MainFrame::StartCheckTimer(int periodMs) {
+    m_checkTimer.Start(periodMs, wxTIMER_CONTINUOUS);
+}
+
+void MainFrame::StopCheckTimer() {
+    m_checkTimer.Stop();
+}
+
+void MainFrame::StartCloseTimer(int periodMs) {
+    m_closeTimer.Start(periodMs, wxTIMER_CONTINUOUS);
+}
+
+void MainFrame::StopCloseTimer() {
+    m_closeTimer.Stop();
+}

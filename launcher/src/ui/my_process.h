@@ -1,0 +1,29 @@
+// The watch on the running game: the toolkit tells it when the game process
+// ends, and it tells the main window. The window owns it while it waits for
+// the game; a window that closes first detaches it, and from then on it
+// deletes itself when the game ends and tells nobody. Nothing here ever stops
+// the game.
+#pragma once
+
+#include <wx/process.h>
+#include <wx/string.h>
+
+class MainFrame;
+
+class MyProcess : public wxProcess {
+public:
+    MyProcess(MainFrame* frame, const wxString& command);
+
+    // The game ended: the window's OnProcessTerminated (which deletes this
+    // object), or, once detached, deletes itself.
+    void OnTerminate(int pid, int status) override;
+
+    // The window is going: no call reaches it after this.
+    void DetachFromWindow();
+
+    const wxString& Command() const { return m_command; }
+
+private:
+    MainFrame* m_frame; // null once detached
+    wxString m_command;
+};

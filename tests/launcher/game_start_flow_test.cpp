@@ -1,0 +1,305 @@
+// The game start and watch rules without a window: a recording port stands in
+// for the window's worker, process and timers, a fake service for the
+// conversation, and the clock is the test's.
+#include "launcher/src/core/game_start_flow.h"
+#include "launcher/src/core/game_status_pool.h"
+#include "tests/launcher/flow_test_view.h"
+#include "tests/support/install_fixture.h"
+#include "tests/support/thread_event_recorder.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records every call as a line, in order.
+class RecordingPort : public GameStartPort {
+public:
+    std::vector<std::string> calls;
+    bool workerStarts = true;
+    long gamePid = 4242; // 0: the start fails
+    std::string serviceName;
+    std::shared_ptr<HandshakeControl> control;
+
+    bool StartHandshakeWorker(const wxString& name,
+                              std::shared_ptr<HandshakeControl> shared) override {
+        serviceName = name.utf8_string();
+        control = shared;
+        calls.push_back("worker");
+        return workerStarts;
+    }
+    long LaunchGame(const wxString& path) override {
+        calls.push_back("launch " + path.utf8_string());
+        return gamePid;
+    }
+    void HideWindow() override { calls.push_back("hide"); }
+    void CloseWindow(bool force) override { calls.push_back(force ? "close forced" : "close"); }
+    void StartCheckTimer(int ms) override { calls.push_back("check timer " + std::to_string(ms)); }
+    void StopCheckTimer() override { calls.push_back("stop check timer"); }
+    void StartCloseTimer(int ms) override { calls.push_back("close timer " + std::to_string(ms)); }
+    void StopCloseTimer() override { calls.push_back("stop close timer"); }
+};
+
+class FakeLink : public GameLinkServer {
+public:
+    std::vector<std::string> calls;
+    bool connected = false;
+    bool wordAnswered = true;
+    std::shared_ptr<HandshakeControl>* control = nullptr;
+    Handler onConnect, onDisconnect;
+
+    bool Create(const wxString& name, const wxString& topic) override {
+        const bool flag = control && *control && (*control)->startFlag.load();
+        calls.push_back("create " + name.utf8_string() + " " + topic.utf8_string() +
+                        (flag ? " (flag already set)" : ""));
+        return true;
+    }
+    void AddConnectHandler(Handler handler) override { onConnect = std::move(handler); }
+    void AddDisconnectHandler(Handler handler) override { onDisconnect = std::move(handler); }
+    bool HasConnection() const override { return connected; }
+    bool SendRandomTestWord() override {
+        calls.push_back("word");
+        return wordAnswered;
+    }
+    void Destroy() override { calls.push_back("destroy"); }
+};
+
+// The installation folder, laid out, as the working directory.
+std::string LaidOutInstallation() {
+    const std::string root = sr_test::TestDir() + "/install";
+    sr_test::LayOutInstallation(root);
+    return root;
+}
+
+class GameStartFlowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_services.pool = &m_pool;
+        m_services.gameLink = &m_link;
+        m_services.timings.checkPeriodMs = 300000;
+        m_services.timings.closeDelayMs = 1000;
+        m_services.timings.silenceSeconds = 10;
+        Fresh();
+    }
+
+    // A new flow with a new port and service, for each row of a table.
+    void Fresh() {
+        m_flow.reset();
+        m_port = RecordingPort();
+        m_link = FakeLink();
+        m_link.control = &m_port.control;
+        m_flow = std::make_unique<GameStartFlow>(
+            m_view, m_port, m_services, [this] { m_flow->OnIPCConnection(); },
+            [this] { m_flow->OnIPCDisconnection(); }, [this] { return m_now; });
+    }
+
+    // The button, then the worker's success.
+    void StartAndServe() {
+        m_flow->OnGameStartButton();
+        HandshakeNotice done;
+        done.state = HandshakeStatus::kDone;
+        done.text = wxString::FromUTF8(m_port.serviceName);
+        m_flow->OnServiceNameEvent(done);
+        m_port.calls.clear();
+    }
+
+    bool Logged(const std::string& line) const {
+        const auto& lines = m_log.Lines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    const std::string m_install = LaidOutInstallation();
+    sr_test::ScopedWorkingDirectory m_cwd{m_install};
+    sr_test::ScriptedView m_view;
+    RecordingPort m_port;
+    FakeLink m_link;
+    GameStatusPool m_pool;
+    LauncherServices m_services;
+    std::int64_t m_now = 1700000000;
+    sr_test::WorkerLogLines m_log;
+    std::unique_ptr<GameStartFlow> m_flow;
+};
+
+TEST_F(GameStartFlowTest, TheButtonStartsWorkerAndGameHidesTheWindowAndCountsOnce) {
+    m_flow->OnGameStartButton();
+    const std::vector<std::string> expected = {"worker", "launch game/game.exe", "hide"};
+    EXPECT_EQ(m_port.calls, expected);
+    EXPECT_TRUE(std::regex_match(m_port.serviceName, std::regex("[0-9a-f]{16,32}")))
+        << m_port.serviceName;
+    ASSERT_TRUE(m_port.control);
+    EXPECT_EQ(m_port.control->gamePid.load(), 4242) << "the worker learns the game's id";
+    EXPECT_FALSE(m_port.control->startFlag.load());
+    EXPECT_EQ(m_flow->CurrentState(), GameStartFlow::State::kStarting);
+    EXPECT_TRUE(Logged("Process 4242 (game/game.exe /startgame) launched."));
+
+    m_flow->OnGameStartButton();
+    EXPECT_EQ(m_port.calls, expected) << "a second press starts nothing";
+}
+
+TEST_F(GameStartFlowTest, AWorkerThatCannotStartClosesForcedButTheGameStartsAnyway) {
+    m_port.workerStarts = false;
+    m_flow->OnGameStartButton();
+    const std::vector<std::string> expected = {"worker", "stop check timer", "close forced",
+                                               "launch game/game.exe", "hide"};
+    EXPECT_EQ(m_port.calls, expected);
+}
+
+TEST_F(GameStartFlowTest, AGameThatDoesNotStartLeavesTheWorkerRefusingEveryClient) {
+    m_port.gamePid = 0;
+    m_flow->OnGameStartButton();
+    EXPECT_EQ(m_port.control->gamePid.load(), HandshakeControl::kNoGame);
+    EXPECT_EQ(m_port.calls.back(), "hide") << "the hand-shake's time-out closes the launcher";
+}
+
+TEST_F(GameStartFlowTest, AGameThatVanishedBeforeThePressIsReportedAndNothingStarts) {
+    std::filesystem::remove(m_install + "/game/game.exe");
+    m_flow->OnGameStartButton();
+    EXPECT_TRUE(m_port.calls.empty());
+    const std::vector<std::string> messages = {
+        "正常にゲームがインストールされていません|申し訳ありませんが再インストールしてください。\n"
+        "ERROR : 0x52"};
+    EXPECT_EQ(m_view.messages, messages);
+    EXPECT_EQ(m_flow->CurrentState(), GameStartFlow::State::kReady);
+}
+
+TEST_F(GameStartFlowTest, TheHandshakeOutcomeDecidesBetweenClosingAndServing) {
+    struct Row {
+        const char* name;
+        HandshakeStatus status;
+        std::vector<std::string> port;
+        std::vector<std::string> link;
+    };
+    const Row rows[] = {
+        {"pipe not created", HandshakeStatus::kPipeNotCreated, {"stop check timer", "close"}, {}},
+        {"no client", HandshakeStatus::kNoClient, {"stop check timer", "close"}, {}},
+        {"bad reply", HandshakeStatus::kBadReply, {"stop check timer", "close"}, {}},
+        {"done", HandshakeStatus::kDone, {"check timer 300000"}, {"create NAME IPC_CONNECTION"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fresh();
+        m_flow->OnGameStartButton();
+        m_port.calls.clear();
+        HandshakeNotice notice;
+        notice.state = row.status;
+        notice.text = row.status == HandshakeStatus::kDone ? "NAME" : "";
+        m_flow->OnServiceNameEvent(notice);
+        EXPECT_EQ(m_port.calls, row.port);
+        EXPECT_EQ(m_link.calls, row.link) << "the service is registered before the start flag";
+        const bool serving = row.status == HandshakeStatus::kDone;
+        EXPECT_EQ(m_port.control->startFlag.load(), serving);
+        EXPECT_EQ(bool(m_link.onConnect), serving);
+        EXPECT_EQ(bool(m_link.onDisconnect), serving);
+    }
+}
+
+TEST_F(GameStartFlowTest, ChecksSendAWordWhileConnectedAndCloseOnSilenceOrAnUnansweredWord) {
+    // Each row: the game's conversation, and the checks with their outcomes.
+    struct Check {
+        std::int64_t at; // seconds after the hand-shake
+        bool connected;
+        bool wordAnswered;
+        const char* port; // what the check did to the window ("" nothing)
+    };
+    struct Row {
+        const char* name;
+        std::int64_t connectAt; // -1: never connects
+        std::vector<Check> checks;
+    };
+    const Row rows[] = {
+        {"never connected: the first check closes", -1, {{300, false, true, "close forced"}}},
+        {"answered words keep it serving",
+         0,
+         {{300, true, true, ""}, {600, true, true, ""}, {900, true, true, ""}}},
+        {"an unanswered word closes",
+         0,
+         {{300, true, true, ""}, {600, true, false, "close forced"}}},
+        {"10 s without conversation is allowed",
+         0,
+         {{300, true, true, ""}, {310, false, true, ""}}},
+        {"11 s without conversation closes",
+         0,
+         {{300, true, true, ""}, {311, false, true, "close forced"}}},
+        {"silence counts from the connection",
+         5,
+         {{15, false, true, ""}, {16, false, true, "close forced"}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fresh();
+        const std::int64_t start = m_now;
+        StartAndServe();
+        if (row.connectAt >= 0) {
+            m_now = start + row.connectAt;
+            m_link.onConnect();
+        }
+        for (const Check& check : row.checks) {
+            m_now = start + check.at;
+            m_link.connected = check.connected;
+            m_link.wordAnswered = check.wordAnswered;
+            m_port.calls.clear();
+            m_flow->OnCheckIPCConnection();
+            const std::string did = m_port.calls.empty() ? "" : m_port.calls.back();
+            EXPECT_EQ(did, check.port) << "check at " << check.at << " s";
+        }
+    }
+    EXPECT_TRUE(Logged("■ランチャー側からのレスポンスチェック処理"));
+    EXPECT_TRUE(Logged(" レスポンスタイムアウト"));
+}
+
+TEST_F(GameStartFlowTest, TheEndOfTheConversationClosesForcedOneDelayLater) {
+    StartAndServe();
+    m_link.onConnect();
+    m_link.onDisconnect();
+    std::vector<std::string> expected = {"stop check timer", "close timer 1000"};
+    EXPECT_EQ(m_port.calls, expected);
+    m_flow->OnCloseTimer();
+    expected.insert(expected.end(), {"stop close timer", "stop check timer", "close forced"});
+    EXPECT_EQ(m_port.calls, expected);
+    EXPECT_TRUE(Logged("MainFrame::OnIPCConnection()"));
+    EXPECT_TRUE(Logged("MainFrame::OnIPCDisonnection()"));
+}
+
+TEST_F(GameStartFlowTest, TheGameEndingClosesForcedInEveryStateAfterTheButton) {
+    for (bool serving : {false, true}) {
+        SCOPED_TRACE(serving ? "serving" : "starting");
+        Fresh();
+        if (serving) {
+            StartAndServe();
+        } else {
+            m_flow->OnGameStartButton();
+        }
+        m_port.calls.clear();
+        m_flow->OnProcessTerminated();
+        const std::vector<std::string> expected = {"stop check timer", "close forced"};
+        EXPECT_EQ(m_port.calls, expected);
+        EXPECT_EQ(m_flow->CurrentState(), GameStartFlow::State::kClosing);
+        m_flow->OnCheckIPCConnection();
+        m_flow->OnProcessTerminated();
+        EXPECT_EQ(m_port.calls, expected) << "a closing launcher closes once";
+    }
+}
+
+TEST_F(GameStartFlowTest, ResultsGoIntoThePoolUnderTheirKindsAndDestructionEndsTheService) {
+    wxMemoryBuffer three;
+    three.AppendData("\x93\x01\x02\x03", 4); // [1, 2, 3]
+    wxMemoryBuffer map;
+    map.AppendData("\x81\xa1\x61\x05", 4); // {"a": 5}
+    m_flow->AddAchievement(three);
+    m_flow->AddDungeonResult(map);
+    const auto items = m_pool.items();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].kind, "Achivement");
+    EXPECT_EQ(items[0].data, "\x93\x01\x02\x03");
+    EXPECT_EQ(items[1].kind, "DungeonResult");
+    EXPECT_EQ(items[1].data, "\x81\xa1\x61\x05");
+
+    m_flow.reset();
+    const std::vector<std::string> expected = {"destroy"};
+    EXPECT_EQ(m_link.calls, expected);
+}
+
+} // namespace

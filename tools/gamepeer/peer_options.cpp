@@ -1,0 +1,79 @@
+#include "tools/gamepeer/peer_options.h"
+
+#include <cstdlib>
+#include <map>
+
+namespace gamepeer {
+namespace {
+
+bool ParseNumber(const std::string& text, int& out) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < 0 || value > 86400000) {
+        return false;
+    }
+    out = static_cast<int>(value);
+    return true;
+}
+
+} // namespace
+
+const char* Usage() {
+    return "usage: game.exe [/startgame] [switches]   (switches also from GAMEPEER_OPTIONS)\n"
+           "  --exit-at-once        end at once, before the pipe\n"
+           "  --never-connect       never connect to the pipe\n"
+           "  --reply=KIND          answer the service name with KIND: correct, nul, wrong,\n"
+           "                        prefix, empty, other-key, length-only, huge-length\n"
+           "  --reply-to=password   give that answer to the pass phrase frame instead\n"
+           "  --stay                keep running after the hand-shake until ended\n"
+           "  --play-seconds=N      otherwise run N seconds after it (default 20)\n"
+           "  --wait-ms=N           each wait on the pipe (default 5000)\n"
+           "  --report=FILE         write every line to FILE as well\n";
+}
+
+bool ParseOptions(const std::vector<std::string>& args, PeerOptions& options, std::string& error) {
+    static const std::map<std::string, Reply> kReplies = {
+        {"correct", Reply::kCorrect},
+        {"nul", Reply::kWithNul},
+        {"wrong", Reply::kWrong},
+        {"prefix", Reply::kPrefix},
+        {"empty", Reply::kEmpty},
+        {"other-key", Reply::kOtherKey},
+        {"length-only", Reply::kLengthOnly},
+        {"huge-length", Reply::kHugeLength},
+    };
+    for (const std::string& arg : args) {
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        const std::string value = equals == std::string::npos ? "" : arg.substr(equals + 1);
+        bool ok = true;
+        if (arg.empty() || arg == "/startgame") {
+            continue;
+        } else if (arg == "--exit-at-once") {
+            options.exitAtOnce = true;
+        } else if (arg == "--never-connect") {
+            options.neverConnect = true;
+        } else if (arg == "--stay") {
+            options.stay = true;
+        } else if (name == "--reply" && kReplies.count(value)) {
+            options.reply = kReplies.at(value);
+        } else if (name == "--reply-to" && (value == "name" || value == "password")) {
+            options.misbehaveOnPassword = value == "password";
+        } else if (name == "--play-seconds") {
+            ok = ParseNumber(value, options.playSeconds);
+        } else if (name == "--wait-ms") {
+            ok = ParseNumber(value, options.waitMs);
+        } else if (name == "--report" && !value.empty()) {
+            options.reportPath = value;
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            error = "unknown or malformed switch \"" + arg + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace gamepeer

@@ -1,0 +1,42 @@
+// The game peer's switches. The launcher starts the game with the one argument
+// "/startgame" and passes its own environment on, so the switches come from
+// the command line (for running the peer by hand) and, after them, from the
+// environment variable GAMEPEER_OPTIONS (space-separated, as the tests and the
+// demo set it before they start the launcher).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace gamepeer {
+
+// What the peer answers to one of the launcher's two frames.
+enum class Reply {
+    kCorrect,    // the expected text
+    kWithNul,    // the expected text and one NUL byte
+    kWrong,      // another text
+    kPrefix,     // the expected text cut short
+    kEmpty,      // an empty text
+    kOtherKey,   // the expected text under another pass phrase
+    kLengthOnly, // a length, then nothing
+    kHugeLength, // a length of 2^32-1 and a few bytes
+};
+
+struct PeerOptions {
+    bool exitAtOnce = false;   // ends before it does anything
+    bool neverConnect = false; // never opens the pipe
+    Reply reply = Reply::kCorrect;
+    bool misbehaveOnPassword = false; // the reply choice applies to the second frame
+    bool stay = false;                // keeps running after the hand-shake until ended
+    int playSeconds = 20;             // otherwise: how long the "game" runs after it
+    int waitMs = 5000;                // each wait on the pipe
+    std::string reportPath;           // a file that receives every line too
+};
+
+// Reads the switches; false with a message for one it doesn't know.
+bool ParseOptions(const std::vector<std::string>& args, PeerOptions& options, std::string& error);
+
+// The usage text.
+const char* Usage();
+
+} // namespace gamepeer
