@@ -81,6 +81,8 @@ protected:
     void UpdateSignInState(bool signedIn, const wxString& userName);
     void CheckAnonymousSaveData();
     void OnSignInButton(wxCommandEvent& event) override;
+    // The data management dialog for the current user (main_frame_save_data.cpp).
+    void OnDataButton(wxCommandEvent& event) override;
 
     LauncherServices m_services;
     InstallLayout m_layout;
