@@ -89,6 +89,7 @@ TakeOverResult ReadArchive(const wxMemoryBuffer& body, std::string& archive) {
 TakeOverResult FindGameSave(const std::string& archive, std::uint64_t maxBytes, bool& found,
                             std::string& bytes) {
     found = false;
+    const wxLogNull quiet; // the stream's own complaints: a damaged archive is code 5
     wxMemoryInputStream memory(archive.data(), archive.size());
     wxZipInputStream zip(memory, wxConvISO8859_1);
     std::unique_ptr<wxZipEntry> entry;
