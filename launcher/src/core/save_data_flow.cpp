@@ -88,6 +88,11 @@ SaveDataFlow::~SaveDataFlow() {
     Cut(m_downLink);
 }
 
+void SaveDataFlow::ShowStatus(const wxString& text) {
+    wxLogStatus("cloud status: %s", text);
+    m_view.SetStatusText(text);
+}
+
 bool SaveDataFlow::SaveFolderExists() {
     return GetSaveFolder(m_saveFolder);
 }
@@ -97,7 +102,7 @@ void SaveDataFlow::Start() {
     m_view.EnableButton(Button::kUpload, false);
     m_view.EnableButton(Button::kDownload, false);
     m_view.EnableButton(Button::kReset, SaveFolderExists());
-    m_view.SetStatusText(U("*クラウドデータの確認中*"));
+    ShowStatus(U("*クラウドデータの確認中*"));
     m_view.EnableButton(Button::kRecover, wxFileName::DirExists(GetAnonymousFolder()));
     if (m_sessionKey.empty()) {
         ShowFailureState();
@@ -121,7 +126,7 @@ bool SaveDataFlow::StartList() {
 }
 
 void SaveDataFlow::ShowFailureState() {
-    m_view.SetStatusText(U("*データの取得に失敗しました*"));
+    ShowStatus(U("*データの取得に失敗しました*"));
     m_view.EnableButton(Button::kUpload, false);
     m_view.EnableButton(Button::kDownload, false);
 }
@@ -141,12 +146,11 @@ void SaveDataFlow::OnListEvent(GetSaveDataListThread::MyEvent& event) {
         }
         m_cloudTime = event.GetTime();
         if (m_cloudTime < 1) {
-            m_view.SetStatusText(U("*クラウドにデータはありません。*"));
+            ShowStatus(U("*クラウドにデータはありません。*"));
         } else {
             m_view.EnableButton(Button::kDownload, true);
             const wxDateTime when(static_cast<time_t>(m_cloudTime));
-            m_view.SetStatusText(
-                wxString::Format(U("最終更新日:%s"), when.Format("%Y-%m-%d %H:%M:%S")));
+            ShowStatus(wxString::Format(U("最終更新日:%s"), when.Format("%Y-%m-%d %H:%M:%S")));
         }
         m_view.EnableButton(Button::kUpload, SaveFolderExists());
         break;

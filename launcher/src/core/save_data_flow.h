@@ -62,6 +62,8 @@ private:
     void OnUploadEvent(wxThreadEvent& event);
     void OnDownloadEvent(wxThreadEvent& event);
     void ShowFailureState();
+    // The cloud status line, also written to the status log.
+    void ShowStatus(const wxString& text);
     bool SaveFolderExists();
     void ReportUpload();
     void ReportDownload();
