@@ -1,5 +1,6 @@
-#include "common/settings.h"
 #include "launcher/src/core/take_over.h"
+
+#include "common/settings.h"
 #include "launcher/src/core/user_folders.h"
 
 #include <chrono>

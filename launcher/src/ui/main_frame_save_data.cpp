@@ -1,7 +1,9 @@
+// The main window's data management button.
+#include "launcher/src/ui/main_frame.h"
+
 #include "common/registry_store.h"
 #include "launcher/src/core/user_folders.h"
 #include "launcher/src/ui/dialog_save_data_manager_ex.h"
-#include "launcher/src/ui/main_frame.h"
 
 void MainFrame::OnDataButton(wxCommandEvent&) {
     wxString userName;
