@@ -15,6 +15,7 @@ PACKAGES=(
   libsimpleini-dev
   xvfb xauth x11-utils fonts-noto-cjk xdotool imagemagick libx11-dev
   openssl python3 python3-cryptography curl
+  zip unzip
 )
 
 missing=()

@@ -4,7 +4,9 @@
 # Expects the build (build/tools/refservice/refservice, or $REFSERVICE). On the
 # first use of DATA_DIR it makes the store, a throw-away CA with a server
 # certificate for localhost and 127.0.0.1, and the demo account
-# demo@example.com / demo-pass (user デモユーザー). With REFSERVICE_GAME_EXE set,
+# demo@example.com / demo-pass (user デモユーザー), who has cloud save data of this game
+# and of both earlier titles (products 5 and 7), so every button of "データ管理" has
+# something to work on. With REFSERVICE_GAME_EXE set,
 # that file is registered as the current game executable (version
 # REFSERVICE_GAME_VERSION, default 1.0.0), so the version check answers "current".
 # Prints the server's pid and the CA path; the server's log is DATA_DIR/refservice.log.
@@ -37,6 +39,28 @@ if [ ! -f "$DATA/refservice.sqlite3" ]; then
   printf '%s\n' "demo-pass" |
     "$BIN" add-account --data "$DATA" --email demo@example.com --user "デモユーザー" \
       --password-stdin >/dev/null
+  # Demo save data: a save folder with a subfolder and a hidden file for this
+  # game, and a "g00.sav" in the archives of the earlier titles.
+  DEMO_SAVES="$(mktemp -d)"
+  python3 - "$DEMO_SAVES" <<'PY'
+import sys, zipfile
+out = sys.argv[1]
+def archive(name, files):
+    with zipfile.ZipFile(f"{out}/{name}", "w", zipfile.ZIP_DEFLATED) as z:
+        for path, data in files.items():
+            z.writestr(path, data)
+archive("27.zip", {"g00.sav": b"demo cloud save\n", "slot/g01.sav": b"second slot\n",
+                   ".settings": b"hidden\n"})
+archive("5.zip", {"g00.sav": b"Kestrelmark3 save\n", "readme.txt": b"not taken over\n"})
+archive("7.zip", {"g00.sav": b"Kestrelmark3 PLUS save\n"})
+PY
+  "$BIN" put-save --data "$DATA" --user "デモユーザー" --product 27 \
+    --file "$DEMO_SAVES/27.zip" >/dev/null
+  for product in 5 7; do
+    "$BIN" put-save --data "$DATA" --user "デモユーザー" --product "$product" \
+      --file "$DEMO_SAVES/$product.zip" --reg-key "DEMO-KEY-1,DEMO-KEY-2" >/dev/null
+  done
+  rm -rf "$DEMO_SAVES"
 fi
 if [ -n "${REFSERVICE_GAME_EXE:-}" ]; then
   "$BIN" add-executable --data "$DATA" --file "$REFSERVICE_GAME_EXE" \

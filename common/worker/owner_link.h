@@ -63,6 +63,10 @@ public:
     // carries `notice` to the owner. False (and nothing queued) once the owner
     // has detached.
     bool Notify(int id, const WorkerNotice& notice);
+    // The same for an event of the worker's own type (one that carries more
+    // than a notice): `event`, made with new, is filled with `notice` and
+    // queued, or deleted once the owner has detached.
+    bool Notify(wxThreadEvent* event, const WorkerNotice& notice);
 
 private:
     std::mutex m_lock;

@@ -79,6 +79,10 @@ void Worker::Notify(int eventId, const WorkerNotice& notice) const {
     m_owner->Notify(eventId, notice);
 }
 
+void Worker::Notify(wxThreadEvent* event, const WorkerNotice& notice) const {
+    m_owner->Notify(event, notice);
+}
+
 void Worker::OnExit() {
     OPENSSL_thread_stop();
 }

@@ -45,6 +45,8 @@ protected:
 
     // Queues one notification to the owner (dropped once the owner detached).
     void Notify(int eventId, const WorkerNotice& notice) const;
+    // The same with an event of the worker's own type, made with new.
+    void Notify(wxThreadEvent* event, const WorkerNotice& notice) const;
 
     // Releases what the thread's libraries keep per thread (OpenSSL's error
     // queue, used through libcurl and the digest). Workers that override it

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -50,4 +51,24 @@ TEST(StaleTemporaryFiles, AreRemovedBesideTheStoreAndTheCurrentUsersPool) {
     RemoveStaleTemporaryFiles();
     EXPECT_FALSE(fs::exists(stale[0]));
     EXPECT_TRUE(fs::exists(stale[2]));
+}
+
+// A download killed between its two renames left the old save folder aside
+// and the new one unfinished beside it: the start puts the old one back and
+// drops the rest, with a take-over's half-written "t00.sav".
+TEST(StaleTemporaryFiles, TheStartPutsAnInterruptedDownloadRight) {
+    WriteRegValue("LastSignInUser", "abc");
+    const std::string user = sr_test::TestDir() + "/home/.local/share/Hollowpeak/Stonereach/"
+                                                  "900150983cd24fb0d6963f7d28e17f72";
+    sr_test::WriteFile(user + "/save.old.k3J9aa/g00.sav", "the old save");
+    sr_test::WriteFile(user + "/save.old.k3J9aa/t00.sav.tmp.Zx81qq", "half written");
+    sr_test::WriteFile(user + "/save.new.k3J9aa/g00.sav", "half downloaded");
+    RemoveStaleTemporaryFiles();
+    EXPECT_EQ(sr_test::ReadFile(user + "/save/g00.sav"), "the old save");
+    EXPECT_FALSE(fs::exists(user + "/save/t00.sav.tmp.Zx81qq"));
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(user)) {
+        names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::set<std::string>{"save"});
 }

@@ -2,6 +2,9 @@
 
 #include "platform/codepage.h"
 
+#include <algorithm>
+#include <cstdint>
+
 bool IsSafeEntryNamePart(const wxString& part) {
     if (part.empty() || part == "." || part == "..") {
         return false;
@@ -69,4 +72,21 @@ SaveArchiveResult EntryPartsFromAnsi(const std::string& ansi, std::vector<wxStri
         part.clear();
     }
     return SaveArchiveResult::kOk;
+}
+
+bool RawEntryName(const unsigned char* archive, std::size_t size, long long offset,
+                  std::string& name) {
+    constexpr std::size_t kLocalHeaderSize = 30;
+    const unsigned char kLocalHeaderSignature[] = {0x50, 0x4b, 0x03, 0x04};
+    if (offset < 0 || static_cast<std::uint64_t>(offset) + kLocalHeaderSize > size) {
+        return false;
+    }
+    const unsigned char* header = archive + offset;
+    const std::size_t length = header[26] | std::size_t{header[27]} << 8;
+    if (!std::equal(header, header + 4, kLocalHeaderSignature) ||
+        static_cast<std::uint64_t>(offset) + kLocalHeaderSize + length > size) {
+        return false;
+    }
+    name.assign(reinterpret_cast<const char*>(header + kLocalHeaderSize), length);
+    return true;
 }

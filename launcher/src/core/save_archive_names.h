@@ -4,6 +4,7 @@
 
 #include "launcher/src/core/save_archive.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 #include <wx/string.h>
@@ -24,3 +25,10 @@ SaveArchiveResult EntryNameFromParts(const std::vector<wxString>& parts, bool is
 // in the code page, kUnsafeName for an empty or absolute name, or an unsafe part.
 SaveArchiveResult EntryPartsFromAnsi(const std::string& ansi, std::vector<wxString>& parts,
                                      bool& isFolder, std::string& why);
+
+// The name of the entry whose local header starts at `offset` of the archive,
+// exactly as the header holds it: the toolkit's stream quietly drops a
+// leading "/" or "./", which would hide an absolute name. False when the
+// offset holds no complete local header.
+bool RawEntryName(const unsigned char* archive, std::size_t size, long long offset,
+                  std::string& name);

@@ -17,9 +17,7 @@
 
 namespace {
 
-constexpr std::uint32_t kLocalHeaderSignature = 0x04034b50;
 constexpr std::uint32_t kEndRecordSignature = 0x06054b50;
-constexpr std::size_t kLocalHeaderSize = 30;
 constexpr std::size_t kEndRecordSize = 22;
 constexpr std::size_t kMaxCommentSize = 0xffff;
 
@@ -88,21 +86,8 @@ private:
         return false;
     }
 
-    // The name exactly as the local header holds it: the stream's own copy
-    // has leading "/" and "./" quietly removed, which would hide an absolute name.
     bool RawName(const wxZipEntry& entry, std::string& name) const {
-        const wxFileOffset offset = entry.GetOffset();
-        if (offset < 0 || static_cast<std::uint64_t>(offset) + kLocalHeaderSize > size_) {
-            return false;
-        }
-        const unsigned char* header = data_ + offset;
-        const std::size_t length = Le(header + 26, 2);
-        if (Le(header, 4) != kLocalHeaderSignature ||
-            static_cast<std::uint64_t>(offset) + kLocalHeaderSize + length > size_) {
-            return false;
-        }
-        name.assign(reinterpret_cast<const char*>(header + kLocalHeaderSize), length);
-        return true;
+        return RawEntryName(data_, size_, entry.GetOffset(), name);
     }
 
     SaveArchiveResult WriteEntry(const wxZipEntry& entry, wxZipInputStream& zip, std::string& why) {

@@ -2,6 +2,7 @@
 
 #include "common/registry_store.h"
 #include "launcher/src/core/game_status_pool.h"
+#include "launcher/src/core/save_archive.h"
 #include "launcher/src/core/user_folders.h"
 #include "platform/atomic_file.h"
 
@@ -24,5 +25,13 @@ void RemoveStaleTemporaryFiles() {
     wxString localFolder;
     if (GetLastUserLocalFolder(localFolder)) {
         RemoveBeside(std::string(localFolder.fn_str()), kGameStatusFileName);
+    }
+    // A download killed part way: its folders beside the save folder, and a
+    // take-over's "t00.sav" killed mid-write.
+    wxString saveFolder;
+    GetSaveFolder(saveFolder);
+    if (!saveFolder.empty()) {
+        RecoverSaveFolderSwap(saveFolder.substr(0, saveFolder.size() - 1));
+        RemoveBeside(std::string(saveFolder.fn_str()), "t00.sav");
     }
 }

@@ -5,6 +5,7 @@
 #include "common/worker/wait_behind_progress.h"
 #include "launcher/src/ui/dialog_login_ex.h"
 #include "launcher/src/ui/embedded_images.h"
+#include "launcher/src/ui/message_boxes.h"
 
 #include <wx/filename.h>
 #include <wx/filesys.h>
@@ -28,20 +29,6 @@ const char kOfflinePage[] = "<html><head><title>Welcome! - my site</title></head
 // refused, and its failures are not the notice page's.
 bool IsViewInternalAddress(const wxString& address) {
     return address == "about:blank";
-}
-
-long IconStyle(LauncherView::Icon icon) {
-    switch (icon) {
-    case LauncherView::Icon::kError:
-        return wxICON_ERROR;
-    case LauncherView::Icon::kWarning:
-        return wxICON_EXCLAMATION;
-    case LauncherView::Icon::kInformation:
-        return wxICON_INFORMATION;
-    case LauncherView::Icon::kQuestion:
-        return wxICON_QUESTION;
-    }
-    return 0;
 }
 
 } // namespace
@@ -187,14 +174,14 @@ wxString MainFrame::LocalNoticeAddress() const {
 // --- LauncherView ---
 
 void MainFrame::ShowMessage(const wxString& caption, const wxString& message, Icon icon) {
-    wxMessageDialog dialog(this, message, caption, wxOK | IconStyle(icon));
+    wxMessageDialog dialog(this, message, caption, wxOK | MessageIconStyle(icon));
     dialog.ShowModal();
 }
 
 bool MainFrame::AskYesNo(const wxString& caption, const wxString& message, Icon icon,
                          bool parented) {
     wxMessageDialog question(parented ? this : nullptr, message, caption,
-                             wxYES_NO | IconStyle(icon));
+                             wxYES_NO | MessageIconStyle(icon));
     return question.ShowModal() == wxID_YES;
 }
 

@@ -112,6 +112,8 @@ protected:
     void UpdateSignInState(bool signedIn, const wxString& userName);
     void CheckAnonymousSaveData();
     void OnSignInButton(wxCommandEvent& event) override;
+    // The data management dialog for the current user (main_frame_save_data.cpp).
+    void OnDataButton(wxCommandEvent& event) override;
 
     // --- The game (main_frame_game.cpp) ---
     void OnGameStartButton(wxCommandEvent& event) override;

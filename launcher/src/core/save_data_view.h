@@ -1,0 +1,38 @@
+// What the save data flows ask of the data management dialog. The dialog
+// implements it with message boxes, its buttons and wait dialogs; the flow
+// tests implement it with a script.
+#pragma once
+
+#include "common/worker/wait_options.h"
+#include "launcher/src/core/launcher_view.h"
+
+#include <functional>
+#include <wx/string.h>
+
+// What every save data window asks: messages, questions and waits.
+class SaveDataPrompts {
+public:
+    using Icon = LauncherView::Icon;
+
+    virtual ~SaveDataPrompts() = default;
+
+    // A modal message box with an OK button.
+    virtual void ShowMessage(const wxString& caption, const wxString& message, Icon icon) = 0;
+    // A modal Yes/No question with the exclamation icon, No the default; true for Yes.
+    virtual bool AskYesNo(const wxString& caption, const wxString& message) = 0;
+    // As LauncherView::RunWait.
+    virtual sr::WaitEnd RunWait(const sr::WaitOptions& wait, const std::function<bool()>& done) = 0;
+};
+
+class SaveDataView : public SaveDataPrompts {
+public:
+    enum class Button { kUpload, kDownload, kReset, kMove, kRecover, kClose };
+
+    // A modal OK/Cancel question with the exclamation icon, Cancel the default; true for OK.
+    virtual bool AskOkCancel(const wxString& caption, const wxString& message) = 0;
+    // The move dialog: the name the player typed; false when they cancelled.
+    virtual bool AskSourceUserName(wxString& name) = 0;
+    // The cloud status line.
+    virtual void SetStatusText(const wxString& text) = 0;
+    virtual void EnableButton(Button button, bool enable) = 0;
+};

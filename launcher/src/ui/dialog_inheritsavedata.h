@@ -1,0 +1,27 @@
+// The take-over dialog: one button per earlier title, each running
+// TakeOverFlow with that title's product.
+#pragma once
+
+#include "launcher/src/core/save_data_view.h"
+#include "launcher/src/core/take_over.h"
+#include "launcher/src/ui/dialog_inheritsavedata_base.h"
+
+class dialogInheritsavedata : public dialogInheritsavedataBase, public SaveDataPrompts {
+public:
+    // `saveFolder` is not used: the folder is looked up again when writing.
+    dialogInheritsavedata(wxWindow* parent, const wxString& sessionKey, const wxString& saveFolder,
+                          const wxString& userId);
+
+    // --- SaveDataPrompts ---
+    void ShowMessage(const wxString& caption, const wxString& message, Icon icon) override;
+    bool AskYesNo(const wxString& caption, const wxString& message) override;
+    sr::WaitEnd RunWait(const sr::WaitOptions& wait, const std::function<bool()>& done) override;
+
+protected:
+    void OnPushTitle3(wxCommandEvent& event) override;
+    void OnPushTitle3Plus(wxCommandEvent& event) override;
+    void OnPushClose(wxCommandEvent& event) override;
+
+private:
+    TakeOverFlow m_flow;
+};

@@ -1,0 +1,114 @@
+#include "launcher/src/ui/dialog_save_data_manager_ex.h"
+
+#include "common/worker/wait_behind_progress.h"
+#include "launcher/src/ui/dialog_inheritsavedata.h"
+#include "launcher/src/ui/dialog_local_move_save_data_ex.h"
+
+#include "launcher/src/ui/message_boxes.h"
+
+#include <wx/msgdlg.h>
+
+dialogSaveDataManagerEx::dialogSaveDataManagerEx(wxWindow* parent, const wxString& sessionKey,
+                                                 const wxString& /*saveFolder*/,
+                                                 const wxString& userName,
+                                                 const SaveDataServices& services)
+    : dialogSaveDataManager(parent), m_pollMs(services.timings.pollWaitMs), m_moves(*this) {
+    m_buttonMoveUser->Show();
+    m_buttonRecover->Show();
+    GetSizer()->Fit(this);
+    Centre(wxBOTH);
+    // The save folder is looked up afresh by the flow.
+    m_flow = std::make_unique<SaveDataFlow>(*this, services, sessionKey, userName);
+    m_flow->Start();
+}
+
+dialogSaveDataManagerEx::~dialogSaveDataManagerEx() = default;
+
+void dialogSaveDataManagerEx::ShowMessage(const wxString& caption, const wxString& message,
+                                          Icon icon) {
+    ShowMessageBox(this, caption, message, icon);
+}
+
+bool dialogSaveDataManagerEx::AskYesNo(const wxString& caption, const wxString& message) {
+    return AskYesNoBox(this, caption, message);
+}
+
+bool dialogSaveDataManagerEx::AskOkCancel(const wxString& caption, const wxString& message) {
+    wxMessageDialog question(this, message, caption,
+                             wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_EXCLAMATION | wxCENTRE);
+    return question.ShowModal() == wxID_OK;
+}
+
+bool dialogSaveDataManagerEx::AskSourceUserName(wxString& name) {
+    dialogLocalMoveSaveDataEx dialog(this);
+    if (dialog.ShowModal() != wxID_OK) {
+        return false;
+    }
+    name = dialog.GetUserId();
+    return true;
+}
+
+sr::WaitEnd dialogSaveDataManagerEx::RunWait(const sr::WaitOptions& wait,
+                                             const std::function<bool()>& done) {
+    return sr::WaitBehindProgress(this, wait, done, m_pollMs);
+}
+
+void dialogSaveDataManagerEx::SetStatusText(const wxString& text) {
+    m_staticTextUpdated->SetLabel(text);
+}
+
+void dialogSaveDataManagerEx::EnableButton(Button button, bool enable) {
+    switch (button) {
+    case Button::kUpload:
+        m_buttonUpload->Enable(enable);
+        break;
+    case Button::kDownload:
+        m_buttonDownload->Enable(enable);
+        break;
+    case Button::kReset:
+        m_buttonReset->Enable(enable);
+        break;
+    case Button::kMove:
+        m_buttonMoveUser->Enable(enable);
+        break;
+    case Button::kRecover:
+        m_buttonRecover->Enable(enable);
+        break;
+    case Button::kClose:
+        m_buttonClose->Enable(enable);
+        break;
+    }
+}
+
+void dialogSaveDataManagerEx::OnPushUpload(wxCommandEvent&) {
+    m_flow->PushUpload();
+}
+
+void dialogSaveDataManagerEx::OnPushDownload(wxCommandEvent&) {
+    m_flow->PushDownload();
+}
+
+void dialogSaveDataManagerEx::OnPushReset(wxCommandEvent&) {
+    m_moves.Reset();
+    m_flow->RefreshLocalButtons();
+}
+
+void dialogSaveDataManagerEx::OnPushMove(wxCommandEvent&) {
+    m_moves.Move();
+    m_flow->RefreshLocalButtons();
+}
+
+void dialogSaveDataManagerEx::OnPushRecover(wxCommandEvent&) {
+    m_moves.Recover();
+    m_flow->RefreshLocalButtons();
+}
+
+void dialogSaveDataManagerEx::OnPushTakeOver(wxCommandEvent&) {
+    dialogInheritsavedata dialog(this, m_flow->SessionKey(), m_flow->SaveFolder(),
+                                 m_flow->UserName());
+    dialog.ShowModal();
+}
+
+void dialogSaveDataManagerEx::OnPushClose(wxCommandEvent&) {
+    EndModal(wxID_OK);
+}

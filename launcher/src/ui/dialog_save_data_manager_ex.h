@@ -1,0 +1,44 @@
+// The data management dialog: shows and asks for SaveDataFlow (cloud status,
+// upload, download) and LocalSaveMoves (reset, move, recover), and opens the
+// take-over dialog. The move and recover buttons are shown: the sign-in tells
+// the player to use the move.
+#pragma once
+
+#include "launcher/src/core/local_save_moves.h"
+#include "launcher/src/core/save_data_flow.h"
+#include "launcher/src/core/save_data_view.h"
+#include "launcher/src/ui/dialog_save_data_manager.h"
+
+#include <memory>
+
+class dialogSaveDataManagerEx : public dialogSaveDataManager, public SaveDataView {
+public:
+    // `sessionKey` is empty when offline. The list request starts at once.
+    dialogSaveDataManagerEx(wxWindow* parent, const wxString& sessionKey,
+                            const wxString& saveFolder, const wxString& userName,
+                            const SaveDataServices& services = SaveDataServices());
+    ~dialogSaveDataManagerEx() override;
+
+    // --- SaveDataView ---
+    void ShowMessage(const wxString& caption, const wxString& message, Icon icon) override;
+    bool AskYesNo(const wxString& caption, const wxString& message) override;
+    bool AskOkCancel(const wxString& caption, const wxString& message) override;
+    bool AskSourceUserName(wxString& name) override;
+    sr::WaitEnd RunWait(const sr::WaitOptions& wait, const std::function<bool()>& done) override;
+    void SetStatusText(const wxString& text) override;
+    void EnableButton(Button button, bool enable) override;
+
+protected:
+    void OnPushUpload(wxCommandEvent& event) override;
+    void OnPushDownload(wxCommandEvent& event) override;
+    void OnPushReset(wxCommandEvent& event) override;
+    void OnPushMove(wxCommandEvent& event) override;
+    void OnPushRecover(wxCommandEvent& event) override;
+    void OnPushTakeOver(wxCommandEvent& event) override;
+    void OnPushClose(wxCommandEvent& event) override;
+
+private:
+    int m_pollMs;
+    std::unique_ptr<SaveDataFlow> m_flow;
+    LocalSaveMoves m_moves;
+};

@@ -1,0 +1,162 @@
+#include "common/registry_store.h"
+#include "launcher/src/core/local_save_moves.h"
+#include "launcher/src/core/user_folders.h"
+#include "tests/launcher/save_data_test_view.h"
+#include "tests/support/test_env.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+using sr_test::ScriptedSaveView;
+
+const char kCurrent[] = "abc";
+const char kCurrentKey[] = "900150983cd24fb0d6963f7d28e17f72";
+const char kOther[] = "ABC";
+const char kOtherKey[] = "902fbdd2b1df0c4f70b4a5d23525e932";
+
+std::string Base() {
+    return sr_test::TestDir() + "/home/.local/share/Hollowpeak/Stonereach/";
+}
+
+std::set<std::string> Names(const std::string& folder) {
+    std::set<std::string> names;
+    if (fs::is_directory(folder)) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.insert(entry.path().filename().string());
+        }
+    }
+    return names;
+}
+
+class LocalSaveMovesTest : public ::testing::Test {
+protected:
+    void SetUp() override { WriteRegValue("LastSignInUser", kCurrent); }
+
+    LocalSaveMoves Moves() {
+        return LocalSaveMoves(view_, [] { return wxDateTime(15, wxDateTime::Mar, 2012, 9, 8, 7); });
+    }
+
+    ScriptedSaveView view_;
+};
+
+TEST_F(LocalSaveMovesTest, TheNamePromptAsksAgainUntilANameWithAFolderOrACancel) {
+    sr_test::WriteFile(Base() + kCurrentKey + "/save/g00.sav", "current");
+    view_.answers = {true};
+    view_.typedNames = {"", kCurrent, "nobody"}; // then cancelled
+    Moves().Move();
+    EXPECT_EQ(view_.moveDialogs, 4);
+    EXPECT_EQ(view_.messages,
+              (std::vector<std::string>{
+                  "ユーザー名が入力されていません|対象のユーザー名を入力してください。",
+                  "対象のユーザー名が現在のログインユーザー名と同じです|"
+                  "現在のサインインユーザーと同じ名前を指定することはできません。",
+                  "対象ユーザーのディレクトリが見つかりませんでした|対象ユーザー(nobody)のディレク"
+                  "トリが見つかりませんでした。\nユーザー名は大文字小文字等も区別されます。"}));
+    EXPECT_EQ(Names(Base()), std::set<std::string>{kCurrentKey});
+}
+
+TEST_F(LocalSaveMovesTest, MoveBacksUpAnExistingTargetFirst) {
+    const std::string backup = Base() + "abc_backup_20120315090807";
+    struct Row {
+        const char* name;
+        bool targetExists;
+        std::set<std::string> expectedBase;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"no target yet",
+         false,
+         {kCurrentKey},
+         "ユーザデータの移動に成功しました|対象ユーザーデータを現在のユーザへの関連付けが完了しまし"
+         "た。"},
+        {"existing target",
+         true,
+         {kCurrentKey, "abc_backup_20120315090807"},
+         "ユーザーデータの移動に成功しました|対象ユーザデータの移動に成功しました。"},
+    };
+    for (const Row& row : rows) {
+        fs::remove_all(Base());
+        view_ = ScriptedSaveView();
+        sr_test::WriteFile(Base() + kOtherKey + "/save/g00.sav", "other");
+        if (row.targetExists) {
+            sr_test::WriteFile(Base() + kCurrentKey + "/save/g00.sav", "current");
+            sr_test::WriteFile(Base() + kCurrentKey + "/config.ini", "[x]");
+        }
+        view_.answers = {true, true};
+        view_.typedNames = {kOther};
+        Moves().Move();
+        EXPECT_EQ(view_.messages, std::vector<std::string>{row.message}) << row.name;
+        EXPECT_EQ(Names(Base()), row.expectedBase) << row.name;
+        EXPECT_EQ(sr_test::ReadFile(Base() + kCurrentKey + "/save/g00.sav"), "other") << row.name;
+        if (row.targetExists) {
+            EXPECT_EQ(sr_test::ReadFile(backup + "/" + kCurrentKey + "/save/g00.sav"), "current");
+            EXPECT_EQ(sr_test::ReadFile(backup + "/" + kCurrentKey + "/config.ini"), "[x]");
+        }
+    }
+}
+
+TEST_F(LocalSaveMovesTest, AFailedBackupMovesAndDeletesNothing) {
+    sr_test::WriteFile(Base() + kOtherKey + "/save/g00.sav", "other");
+    sr_test::WriteFile(Base() + kCurrentKey + "/save/g00.sav", "current");
+    // A file where the backup folder goes.
+    sr_test::WriteFile(Base() + "abc_backup_20120315090807", "in the way");
+    view_.answers = {true, true};
+    view_.typedNames = {kOther};
+    Moves().Move();
+    EXPECT_EQ(view_.messages,
+              std::vector<std::string>{"バックアップが作成できませんでした|何らかの理由でバックア"
+                                       "ップを作ることができませんでした。"});
+    EXPECT_EQ(sr_test::ReadFile(Base() + kCurrentKey + "/save/g00.sav"), "current");
+    EXPECT_EQ(sr_test::ReadFile(Base() + kOtherKey + "/save/g00.sav"), "other");
+}
+
+TEST_F(LocalSaveMovesTest, RecoverAttachesTheAnonymousDataAndBacksUpBoth) {
+    for (const bool userFolder : {false, true}) {
+        fs::remove_all(Base());
+        view_ = ScriptedSaveView();
+        sr_test::WriteFile(Base() + "Anonymous/save/g00.sav", "anonymous");
+        if (userFolder) {
+            sr_test::WriteFile(Base() + kCurrentKey + "/save/g00.sav", "current");
+        }
+        view_.answers = {true, true};
+        Moves().Recover();
+        EXPECT_EQ(view_.questions.size(), userFolder ? 2u : 1u);
+        EXPECT_EQ(view_.messages,
+                  std::vector<std::string>{"ユーザの関連付けに成功しました|不明ユーザデータを現在の"
+                                           "ユーザへの関連付けを完了しました。"});
+        EXPECT_EQ(sr_test::ReadFile(Base() + kCurrentKey + "/save/g00.sav"), "anonymous");
+        EXPECT_FALSE(fs::exists(Base() + "Anonymous"));
+        EXPECT_FALSE(view_.enabled[SaveDataView::Button::kRecover]);
+        if (userFolder) {
+            const std::string backup = Base() + "anonymous_backup/";
+            EXPECT_EQ(sr_test::ReadFile(backup + "Anonymous/save/g00.sav"), "anonymous");
+            EXPECT_EQ(sr_test::ReadFile(backup + kCurrentKey + "/save/g00.sav"), "current");
+        }
+    }
+}
+
+TEST_F(LocalSaveMovesTest, ResetDeletesTheSaveFolderOnlyOnOk) {
+    sr_test::WriteFile(Base() + kCurrentKey + "/save/g00.sav", "current");
+    view_.answers = {false};
+    Moves().Reset();
+    EXPECT_TRUE(fs::exists(Base() + kCurrentKey + "/save/g00.sav"));
+    EXPECT_TRUE(view_.messages.empty());
+
+    view_.answers = {true};
+    Moves().Reset();
+    EXPECT_FALSE(fs::exists(Base() + kCurrentKey + "/save"));
+    EXPECT_TRUE(fs::exists(Base() + kCurrentKey));
+    view_.answers = {true};
+    Moves().Reset(); // nothing left to delete
+    EXPECT_EQ(view_.messages,
+              (std::vector<std::string>{
+                  "データリセットの完了|セーブデータのリセットが正常に完了しました。",
+                  "データリセットの失敗|セーブデータの削除に失敗しました。\n一部のデータが削除され"
+                  "ていない恐れがあります。"}));
+}
+
+} // namespace

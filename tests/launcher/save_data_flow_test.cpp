@@ -1,0 +1,286 @@
+#include "common/app_error.h"
+#include "common/endpoints/save_package.h"
+#include "common/registry_store.h"
+#include "launcher/src/core/save_data_flow.h"
+#include "launcher/src/core/user_folders.h"
+#include "tests/launcher/save_data_test_view.h"
+#include "tests/support/test_env.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using sr::endpoints::CallResult;
+using sr_test::ScriptedSaveView;
+using Button = SaveDataView::Button;
+
+const char kOffline[] = "マシンがネットワークに接続されていないか\nサーバーがダウンしています。\n"
+                        "時間をおいて再度サインインして下さい。\nERROR : 0x";
+
+// A signed-in user "abc" with a save folder, and services whose calls answer
+// as each test says.
+class SaveDataFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        WriteRegValue("LastSignInUser", "abc");
+        wxString folder;
+        GetSaveFolder(folder);
+        save_ = folder.utf8_string();
+        sr_test::WriteFile(save_ + "g00.sav", "local save");
+        services_.timings.workerMinimumMs = 0;
+        services_.list = [this](const wxString&, const wxString&, const wxString&,
+                                sr::endpoints::SaveDataListReply& reply, const sr::CancelFlag&) {
+            reply.returnCode = listCode_;
+            reply.updatedAt = listTime_;
+            if (listResult_ != CallResult::kDone) {
+                sr::SetAppError(sr::kErrRequestFailed, wxString());
+            }
+            return listResult_;
+        };
+        services_.upload = [this](const wxString& product, const wxString&, const wxMemoryBuffer&,
+                                  sr::endpoints::SaveUploadReply& reply, const sr::CancelFlag&) {
+            ++uploads_;
+            EXPECT_EQ(product, "27");
+            reply.returnCode = returnCode_;
+            if (callResult_ != CallResult::kDone) {
+                sr::SetAppError(sr::kErrHostNotResolved, wxString());
+            }
+            return callResult_;
+        };
+        services_.download = [this](const wxString&, const wxString&, const wxString& user,
+                                    sr::endpoints::SaveDownloadReply& reply,
+                                    const sr::CancelFlag&) {
+            EXPECT_EQ(user, "abc");
+            reply.returnCode = returnCode_;
+            reply.body = package_;
+            if (callResult_ != CallResult::kDone) {
+                sr::SetAppError(sr::kErrRequestFailed, wxString());
+            }
+            return callResult_;
+        };
+    }
+
+    // A worker whose wait was aborted still runs, with the fakes of this fixture.
+    void TearDown() override { EXPECT_TRUE(sr::Worker::WaitForAll(std::chrono::seconds(10))); }
+
+    // Opens the flow and waits for the list's answer (when signed in).
+    std::unique_ptr<SaveDataFlow> Open(const wxString& sessionKey = "key") {
+        auto flow = std::make_unique<SaveDataFlow>(view_, services_, sessionKey, "abc");
+        flow->Start();
+        if (!sessionKey.empty()) {
+            ScriptedSaveView::DispatchUntil([&flow] {
+                return flow->ListState() == SaveListState::kFailed ||
+                       flow->ListState() == SaveListState::kAnswered;
+            });
+        }
+        return flow;
+    }
+
+    // Opens the flow, answers Yes and runs `push` against a call that ends with
+    // `result` and `code`; the messages it showed.
+    std::vector<std::string> Push(void (SaveDataFlow::*push)(), CallResult result,
+                                  std::int32_t code) {
+        auto flow = Open();
+        view_.messages.clear();
+        view_.answers = {true};
+        callResult_ = result;
+        returnCode_ = code;
+        ((*flow).*push)();
+        return view_.messages;
+    }
+
+    static std::vector<std::string> Only(const std::string& message) {
+        return message.empty() ? std::vector<std::string>{} : std::vector{message};
+    }
+
+    static wxMemoryBuffer PackageOf(const std::string& folder) {
+        wxMemoryBuffer archive;
+        std::string why;
+        EXPECT_EQ(PackSaveFolder(wxString::FromUTF8(folder), archive, why), SaveArchiveResult::kOk);
+        return sr::endpoints::BuildSavePackage(archive);
+    }
+
+    ScriptedSaveView view_;
+    SaveDataServices services_;
+    std::string save_;
+    CallResult listResult_ = CallResult::kDone;
+    std::int32_t listCode_ = 0;
+    std::int64_t listTime_ = 1331769600; // 2012-03-15 00:00:00 UTC
+    CallResult callResult_ = CallResult::kDone;
+    std::int32_t returnCode_ = 0;
+    wxMemoryBuffer package_;
+    int uploads_ = 0;
+};
+
+TEST_F(SaveDataFlowTest, ListStatesSetTheStatusLineAndButtons) {
+    struct Row {
+        const char* name;
+        const char* sessionKey;
+        CallResult result;
+        std::int32_t code;
+        std::int64_t time;
+        bool saveFolder;
+        const char* status;
+        bool upload, download, close;
+    };
+    const Row rows[] = {
+        {"stored data", "key", CallResult::kDone, 0, 1331769600, true,
+         "最終更新日:2012-03-15 00:00:00", true, true, true},
+        {"time past 2038", "key", CallResult::kDone, 0, 4102444800, true,
+         "最終更新日:2100-01-01 00:00:00", true, true, true},
+        {"nothing stored", "key", CallResult::kDone, 0, 0, true, "*クラウドにデータはありません。*",
+         true, false, true},
+        {"nothing stored, no save folder", "key", CallResult::kDone, 0, 0, false,
+         "*クラウドにデータはありません。*", false, false, true},
+        {"session refused", "key", CallResult::kDone, 1, 1331769600, true,
+         "*データの取得に失敗しました*", false, false, true},
+        {"request failed", "key", CallResult::kRequestFailed, 0, 0, true,
+         "*データの取得に失敗しました*", false, false, true},
+        {"offline", "", CallResult::kDone, 0, 1331769600, true, "*データの取得に失敗しました*",
+         false, false, true},
+    };
+    for (const Row& row : rows) {
+        fs::remove_all(save_);
+        if (row.saveFolder) {
+            sr_test::WriteFile(save_ + "g00.sav", "local save");
+        }
+        view_ = ScriptedSaveView();
+        listResult_ = row.result;
+        listCode_ = row.code;
+        listTime_ = row.time;
+        auto flow = Open(wxString::FromUTF8(row.sessionKey));
+        EXPECT_EQ(view_.status, row.status) << row.name;
+        EXPECT_EQ(view_.enabled[Button::kUpload], row.upload) << row.name;
+        EXPECT_EQ(view_.enabled[Button::kDownload], row.download) << row.name;
+        EXPECT_EQ(view_.enabled[Button::kClose], row.close) << row.name;
+        EXPECT_EQ(view_.enabled[Button::kReset], row.saveFolder) << row.name;
+        EXPECT_FALSE(view_.enabled[Button::kRecover]) << row.name; // no Anonymous folder
+    }
+}
+
+TEST_F(SaveDataFlowTest, UploadReportsEveryOutcome) {
+    struct Row {
+        const char* name;
+        CallResult result;
+        std::int32_t code;
+        std::string message; // "" for none
+    };
+    const std::string failed = "アップロードに失敗しました|";
+    const Row rows[] = {
+        {"uploaded", CallResult::kDone, 0,
+         "アップロードに成功しました|セーブデータのアップロードが正常に完了しました。"},
+        {"code 1", CallResult::kDone, 1,
+         failed + "セーブデータの転送中にエラーが発生しました。\nERROR:1"},
+        {"code 3", CallResult::kDone, 3,
+         failed + "セーブデータの転送中にエラーが発生しました。\nERROR:3"},
+        {"code 4", CallResult::kDone, 4,
+         failed + "サインイン情報が失効しています。\n再度サインインして下さい。"},
+        {"code 5", CallResult::kDone, 5, failed + "原因不明のエラーが発生しました。"},
+        {"code 7", CallResult::kDone, 7, ""},
+        {"host not resolved", CallResult::kHostNotResolved, 0, failed + kOffline + "56"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(Push(&SaveDataFlow::PushUpload, row.result, row.code), Only(row.message))
+            << row.name;
+    }
+
+    // No: nothing is sent. No save folder: told at once, nothing sent.
+    const int sent = uploads_;
+    auto flow = Open();
+    view_.messages.clear();
+    view_.answers = {false};
+    flow->PushUpload();
+    fs::remove_all(save_);
+    view_.answers = {true};
+    flow->PushUpload();
+    EXPECT_EQ(uploads_, sent);
+    EXPECT_EQ(view_.messages,
+              std::vector<std::string>{failed + "ローカルのセーブデータに問題があります。"});
+}
+
+TEST_F(SaveDataFlowTest, DownloadReportsEveryOutcomeAndReplacesTheFolderOnlyOnSuccess) {
+    const std::string remote = sr_test::TestDir() + "/remote";
+    sr_test::WriteFile(remote + "/g00.sav", "cloud save");
+    sr_test::WriteFile(save_ + "old.sav", "only here");
+    const std::string failed = "ダウンロードに失敗しました|";
+    struct Row {
+        const char* name;
+        CallResult result;
+        std::int32_t code;
+        wxMemoryBuffer package;
+        std::string message;
+    };
+    wxMemoryBuffer damaged = PackageOf(remote);
+    damaged.SetDataLen(damaged.GetDataLen() - 30);
+    const std::string unpackFailed = "データの展開に失敗しました|セーブデータが正常に展開できません"
+                                     "でした。\nダウンロードデータに何らかの問題があります。";
+    const Row rows[] = {
+        {"code 1",
+         CallResult::kDone,
+         1,
+         {},
+         failed + "サインイン情報が失効しています。\n再度サインインして下さい。"},
+        {"code 2",
+         CallResult::kDone,
+         2,
+         {},
+         failed + "サインイン情報が失効しています。\n再度サインインして下さい。"},
+        {"code 3",
+         CallResult::kDone,
+         3,
+         {},
+         failed + "指定されたスロットにセーブデータが存在しません。"},
+        {"code 4",
+         CallResult::kDone,
+         4,
+         {},
+         failed + "ネットワーク上のセーブデータが壊れています。"},
+        {"code 5",
+         CallResult::kDone,
+         5,
+         {},
+         failed + "ネットワーク上のセーブデータが壊れています。"},
+        {"code 9", CallResult::kDone, 9, {}, ""},
+        {"request failed", CallResult::kRequestFailed, 0, {}, failed + kOffline + "57"},
+        {"no body (digest mismatch)", CallResult::kDone, 0, {}, unpackFailed},
+        {"damaged archive", CallResult::kDone, 0, damaged, unpackFailed},
+    };
+    for (const Row& row : rows) {
+        package_ = row.package;
+        EXPECT_EQ(Push(&SaveDataFlow::PushDownload, row.result, row.code), Only(row.message))
+            << row.name;
+        EXPECT_EQ(sr_test::ReadFile(save_ + "old.sav"), "only here") << row.name;
+    }
+
+    auto flow = Open();
+    view_.messages.clear();
+    view_.answers = {true};
+    returnCode_ = 0;
+    package_ = PackageOf(remote);
+    flow->PushDownload();
+    EXPECT_EQ(view_.messages,
+              std::vector<std::string>{"ダウンロードに成功しました|セーブデータのダ"
+                                       "ウンロードおよび展開が正常に完了しました。"});
+    EXPECT_EQ(sr_test::ReadFile(save_ + "g00.sav"), "cloud save");
+    EXPECT_FALSE(fs::exists(save_ + "old.sav"));
+}
+
+TEST_F(SaveDataFlowTest, AnAbortedWaitShowsNothing) {
+    auto flow = Open();
+    view_.messages.clear();
+    view_.stopWaits = true;
+    view_.answers = {true, true};
+    returnCode_ = 3;
+    flow->PushUpload();
+    flow->PushDownload();
+    EXPECT_EQ(view_.waits, (std::vector<std::string>{"アップロード中です", "ダウンロード中です"}));
+    EXPECT_TRUE(view_.messages.empty());
+}
+
+} // namespace

@@ -1,0 +1,90 @@
+// A stand-in for the data management dialog in the save data flow tests: it
+// records what the flows show and answers what they ask from a script, and
+// runs their waits by dispatching queued events, as the dialog's wait does.
+#pragma once
+
+#include "launcher/src/core/save_data_view.h"
+
+#include <chrono>
+#include <deque>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+#include <wx/app.h>
+
+namespace sr_test {
+
+class ScriptedSaveView : public SaveDataView {
+public:
+    std::deque<bool> answers;           // Yes/No and OK/Cancel, in order; beyond them: No
+    std::deque<std::string> typedNames; // the move dialog; beyond them: cancelled
+    bool stopWaits = false;             // the player aborts every wait
+
+    std::vector<std::string> messages;  // "caption|message"
+    std::vector<std::string> questions; // "caption|message"
+    std::vector<std::string> waits;     // titles
+    int moveDialogs = 0;
+    std::string status;
+    std::map<Button, bool> enabled;
+
+    void ShowMessage(const wxString& caption, const wxString& message, Icon) override {
+        messages.push_back(caption.utf8_string() + "|" + message.utf8_string());
+    }
+    bool AskYesNo(const wxString& caption, const wxString& message) override {
+        return Answer(caption, message);
+    }
+    bool AskOkCancel(const wxString& caption, const wxString& message) override {
+        return Answer(caption, message);
+    }
+    bool AskSourceUserName(wxString& name) override {
+        ++moveDialogs;
+        if (typedNames.empty()) {
+            return false;
+        }
+        name = wxString::FromUTF8(typedNames.front());
+        typedNames.pop_front();
+        return true;
+    }
+    sr::WaitEnd RunWait(const sr::WaitOptions& wait, const std::function<bool()>& done) override {
+        waits.push_back(wait.title.utf8_string());
+        if (stopWaits) {
+            return sr::WaitEnd::kStopped;
+        }
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit) {
+                ADD_FAILURE() << "the wait \"" << wait.title.utf8_string() << "\" never ended";
+                return sr::WaitEnd::kStopped;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            wxAppConsole::GetInstance()->ProcessPendingEvents();
+        }
+        return sr::WaitEnd::kDone;
+    }
+    void SetStatusText(const wxString& text) override { status = text.utf8_string(); }
+    void EnableButton(Button button, bool enable) override { enabled[button] = enable; }
+
+    // Dispatches queued events until `done` or 30 s.
+    static void DispatchUntil(const std::function<bool()>& done) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < limit) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            wxAppConsole::GetInstance()->ProcessPendingEvents();
+        }
+    }
+
+private:
+    bool Answer(const wxString& caption, const wxString& message) {
+        questions.push_back(caption.utf8_string() + "|" + message.utf8_string());
+        if (answers.empty()) {
+            return false;
+        }
+        const bool yes = answers.front();
+        answers.pop_front();
+        return yes;
+    }
+};
+
+} // namespace sr_test

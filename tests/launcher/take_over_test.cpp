@@ -1,0 +1,269 @@
+#include "common/crypt/crypt.h"
+#include "common/msgpack/mp_writer.h"
+#include "common/registry_store.h"
+#include "common/settings.h"
+#include "launcher/src/core/save_archive.h"
+#include "launcher/src/core/take_over.h"
+#include "tests/launcher/save_data_test_view.h"
+#include "tests/support/closed_port.h"
+#include "tests/support/test_env.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+namespace fs = std::filesystem;
+using sr::http::PlainOutcome;
+
+const char kListPath[] = "/products/5/save_data.mpac?session_key=key&user_id=abc";
+const char kDownloadPath[] = "/products/5/save_data/1/download.mpac?session_key=key&user_id=abc";
+
+std::string Map(const std::map<std::string, std::function<void(sr::mp::Writer&)>>& entries) {
+    sr::mp::Writer w;
+    w.MapHeader(static_cast<std::uint32_t>(entries.size()));
+    for (const auto& [key, value] : entries) {
+        w.Raw(key);
+        value(w);
+    }
+    return w.Bytes();
+}
+
+auto Int(std::int64_t value) {
+    return [value](sr::mp::Writer& w) { w.Int(value); };
+}
+auto Raw(const std::string& value) {
+    return [value](sr::mp::Writer& w) { w.Raw(value); };
+}
+
+std::string ListReply(std::int64_t code, std::int64_t updatedAt, bool empty = false) {
+    return Map({{"return_code", Int(code)}, {"save_data", [=](sr::mp::Writer& w) {
+                                                 w.ArrayHeader(empty ? 0 : 1);
+                                                 if (!empty) {
+                                                     w.MapHeader(1);
+                                                     w.Raw("updated_at");
+                                                     w.Int(updatedAt);
+                                                 }
+                                             }}});
+}
+
+std::string Md5(const std::string& bytes) {
+    wxString digest;
+    CalcMD5(bytes.data(), bytes.size(), digest);
+    return digest.utf8_string();
+}
+
+std::string DownloadReply(const std::string& body, std::string md5 = std::string()) {
+    return Map({{"body", Raw(body)},
+                {"md5", Raw(md5.empty() ? Md5(body) : md5)},
+                {"return_code", Int(0)}});
+}
+
+// A ZIP of the files given as relative path -> contents.
+std::string ArchiveOf(const std::map<std::string, std::string>& files) {
+    const std::string folder = sr_test::TestDir() + "/archive-src";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const auto& [name, contents] : files) {
+        sr_test::WriteFile(folder + "/" + name, contents);
+    }
+    wxMemoryBuffer archive;
+    std::string why;
+    EXPECT_EQ(PackSaveFolder(wxString::FromUTF8(folder), archive, why), SaveArchiveResult::kOk);
+    return std::string(static_cast<const char*>(archive.GetData()), archive.GetDataLen());
+}
+
+std::string Payload(const std::string& archive, bool regKey = true) {
+    if (!regKey) {
+        return Map({{"data", Raw(archive)}});
+    }
+    return Map({{"data", Raw(archive)}, {"reg_key", Raw("K1,K2")}});
+}
+
+class TakeOverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteRegValue("LastSignInUser", "abc");
+        save_ = sr_test::TestDir() + "/home/.local/share/Hollowpeak/Stonereach/"
+                                     "900150983cd24fb0d6963f7d28e17f72/save";
+    }
+
+    TakeOverResult Run(const char* product = "5") {
+        asked_.clear();
+        const TakeOverGet get = [this](const std::string& path, wxMemoryBuffer& reply) {
+            asked_.push_back(path);
+            const auto found = replies_.find(path);
+            if (found == replies_.end()) {
+                return PlainOutcome::kRequestFailed;
+            }
+            reply.AppendData(found->second.second.data(), found->second.second.size());
+            return found->second.first;
+        };
+        return TakeOverSaveData(product, "key", "abc", wxString::FromUTF8(save_), 1 << 20, get,
+                                [](TakeOverState) {});
+    }
+
+    void Serve(const std::string& path, const std::string& body,
+               PlainOutcome outcome = PlainOutcome::kBody) {
+        replies_[path] = {outcome, body};
+    }
+
+    std::string save_;
+    std::map<std::string, std::pair<PlainOutcome, std::string>> replies_;
+    std::vector<std::string> asked_;
+};
+
+TEST_F(TakeOverTest, ResultCodesOfEachKindOfReply) {
+    const std::string good = ArchiveOf({{"g00.sav", "earlier title"}});
+    struct Row {
+        const char* name;
+        std::string list;
+        PlainOutcome listOutcome;
+        std::string download;
+        TakeOverResult expected;
+        int requests;
+    };
+    const Row rows[] = {
+        {"host not resolved", "", PlainOutcome::kHostNotResolved, "",
+         TakeOverResult::kHostNotResolved, 1},
+        {"list refused", ListReply(1, 100), PlainOutcome::kBody, "", TakeOverResult::kRefused, 1},
+        {"list not msgpack", "nonsense", PlainOutcome::kBody, "", TakeOverResult::kRefused, 1},
+        {"empty list", ListReply(0, 0, true), PlainOutcome::kBody, "", TakeOverResult::kNoSaveData,
+         1},
+        {"list time 0", ListReply(0, 0), PlainOutcome::kBody, "", TakeOverResult::kNoSaveData, 1},
+        {"download failed", ListReply(0, 100), PlainOutcome::kBody, "",
+         TakeOverResult::kRequestFailed, 2},
+        {"download refused", ListReply(0, 100), PlainOutcome::kBody, Map({{"return_code", Int(3)}}),
+         TakeOverResult::kRefused, 2},
+        {"download without return code", ListReply(0, 100), PlainOutcome::kBody,
+         Map({{"body", Raw(Payload(good))}}), TakeOverResult::kBroken, 2},
+        {"digest in upper case", ListReply(0, 100), PlainOutcome::kBody,
+         DownloadReply(Payload(good), wxString(Md5(Payload(good))).Upper().utf8_string()),
+         TakeOverResult::kBroken, 2},
+        {"no reg_key", ListReply(0, 100), PlainOutcome::kBody, DownloadReply(Payload(good, false)),
+         TakeOverResult::kBroken, 2},
+        {"payload not msgpack", ListReply(0, 100), PlainOutcome::kBody, DownloadReply("nonsense"),
+         TakeOverResult::kBroken, 2},
+        {"damaged archive", ListReply(0, 100), PlainOutcome::kBody,
+         DownloadReply(Payload(good.substr(0, good.size() - 40))), TakeOverResult::kBroken, 2},
+    };
+    for (const Row& row : rows) {
+        replies_.clear();
+        Serve(kListPath, row.list, row.listOutcome);
+        if (!row.download.empty()) {
+            Serve(kDownloadPath, row.download);
+        }
+        sr_test::WriteFile(save_ + "/t00.sav", "before");
+        EXPECT_EQ(Run(), row.expected) << row.name;
+        EXPECT_EQ(static_cast<int>(asked_.size()), row.requests) << row.name;
+        EXPECT_EQ(sr_test::ReadFile(save_ + "/t00.sav"), "before") << row.name;
+    }
+}
+
+TEST_F(TakeOverTest, OnlyATopLevelG00SavIsTakenAndReplacesT00Sav) {
+    struct Row {
+        const char* name;
+        std::map<std::string, std::string> files;
+        const char* expected; // contents of t00.sav afterwards
+    };
+    const Row rows[] = {
+        {"top level", {{"g00.sav", "taken"}, {"g01.sav", "not taken"}}, "taken"},
+        {"upper case", {{"G00.SAV", "wrong case"}}, "before"},
+        {"in a folder", {{"sub/g00.sav", "nested"}}, "before"},
+    };
+    for (const Row& row : rows) {
+        replies_.clear();
+        Serve(kListPath, ListReply(0, 100));
+        Serve(kDownloadPath, DownloadReply(Payload(ArchiveOf(row.files))));
+        fs::remove_all(save_);
+        sr_test::WriteFile(save_ + "/t00.sav", "before");
+        sr_test::WriteFile(save_ + "/g00.sav", "this game's own");
+        EXPECT_EQ(Run(), TakeOverResult::kDone) << row.name;
+        EXPECT_EQ(sr_test::ReadFile(save_ + "/t00.sav"), row.expected) << row.name;
+        EXPECT_EQ(sr_test::ReadFile(save_ + "/g00.sav"), "this game's own") << row.name;
+    }
+
+    // Product "7" in both paths; a missing save folder is made.
+    replies_.clear();
+    Serve("/products/7/save_data.mpac?session_key=key&user_id=abc", ListReply(0, 100));
+    Serve("/products/7/save_data/1/download.mpac?session_key=key&user_id=abc",
+          DownloadReply(Payload(ArchiveOf({{"g00.sav", "plus"}}))));
+    fs::remove_all(save_);
+    EXPECT_EQ(Run("7"), TakeOverResult::kDone);
+    EXPECT_EQ(asked_.size(), 2u);
+    EXPECT_EQ(sr_test::ReadFile(save_ + "/t00.sav"), "plus");
+
+    // A save folder that can't be made is a failure, not a success.
+    fs::remove_all(save_);
+    sr_test::WriteFile(save_, "a file in the way");
+    EXPECT_EQ(Run("7"), TakeOverResult::kWriteFailed);
+}
+
+TEST_F(TakeOverTest, FlowAsksFirstAndShowsTheResultsMessage) {
+    sr_test::ScriptedSaveView view;
+    int gets = 0;
+    TakeOverFlow flow(view, "key", "abc", [&gets](const std::string&, wxMemoryBuffer&) {
+        ++gets;
+        return PlainOutcome::kHostNotResolved;
+    });
+    view.answers = {false, true};
+    flow.Run(kTakeOverProduct3Plus);
+    EXPECT_EQ(gets, 0);
+    flow.Run(kTakeOverProduct3Plus);
+    EXPECT_EQ(gets, 1);
+    const std::string question = "ダウンロードの確認|ネットワークからKestrelmark3のセーブデータを"
+                                 "ダウンロードします。\n注意：ローカルのセーブデータは上書きされま"
+                                 "す！";
+    EXPECT_EQ(view.questions, (std::vector<std::string>{question, question}));
+    EXPECT_EQ(view.messages, std::vector<std::string>{"サーバーに接続できません|サーバーに接続でき"
+                                                      "ませんでした。\n\nネットワークの設定などを"
+                                                      "確認してください。"});
+}
+
+TEST(TakeOverMessages, EveryCodeHasItsBox) {
+    const std::string unknown =
+        "不明なエラーです|不明なエラーが発生しました。\n\nしばらくしてやり直してみてください。";
+    const std::pair<TakeOverResult, std::string> rows[] = {
+        {TakeOverResult::kDone, "引継ぎが完了ました|データの引継ぎが完了しました。\n\nゲームを起動"
+                                "してつづきからを選んでください。"},
+        {TakeOverResult::kRequestFailed, unknown},
+        {TakeOverResult::kRefused, unknown},
+        {TakeOverResult::kNoSaveData,
+         "データが見つかりません|指定タイトルのクラウドセーブデータが見つかりませんでした。"},
+        {TakeOverResult::kBroken, "データが壊れています|ダウンロードしたデータが壊れています。\n\n"
+                                  "しばらくしてやり直してみてください。"},
+        {TakeOverResult::kWriteFailed, unknown},
+    };
+    for (const auto& [result, expected] : rows) {
+        const TakeOverMessage message = TakeOverMessageOf(result);
+        EXPECT_EQ(message.caption.utf8_string() + "|" + message.text.utf8_string(), expected);
+    }
+}
+
+// Through the real transport: a refused connection is code 2, an unresolvable
+// host code 1 without a second request.
+TEST(TakeOverTransport, RefusedAndUnresolvable) {
+    sr_test::ClosedPort closed;
+    sr::Settings::Mutable().serviceHost = "127.0.0.1";
+    sr::Settings::Mutable().httpPort = closed.Port();
+    const TakeOverGet get = [](const std::string& path, wxMemoryBuffer& reply) {
+        return sr::http::PlainGet(path, reply);
+    };
+    const auto noState = [](TakeOverState) {};
+    EXPECT_EQ(
+        TakeOverSaveData("5", "key", "abc", sr_test::TestDir() + "/save", 1 << 20, get, noState),
+        TakeOverResult::kRequestFailed);
+    sr::Settings::Mutable().serviceHost = "nonexistent.invalid";
+    int gets = 0;
+    const TakeOverGet counted = [&gets, &get](const std::string& path, wxMemoryBuffer& reply) {
+        ++gets;
+        return get(path, reply);
+    };
+    EXPECT_EQ(TakeOverSaveData("5", "key", "abc", sr_test::TestDir() + "/save", 1 << 20, counted,
+                               noState),
+              TakeOverResult::kHostNotResolved);
+    EXPECT_EQ(gets, 1);
+}
+
+} // namespace
