@@ -82,6 +82,10 @@ protected:
     void CheckAnonymousSaveData();
     void OnSignInButton(wxCommandEvent& event) override;
 
+    // --- Game settings (main_frame_config.cpp) ---
+    // Shows the settings dialog modally.
+    void OnConfigButton(wxCommandEvent& event) override;
+
     LauncherServices m_services;
     InstallLayout m_layout;
     wxString m_ownPath;        // our path as the command line gave it, for the updater
