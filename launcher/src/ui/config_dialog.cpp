@@ -131,21 +131,32 @@ void ConfigDialog::OnCaptureTimer(wxTimerEvent&) {
 
 int ConfigDialog::FilterEvent(wxEvent& event) {
     const wxEventType type = event.GetEventType();
-    if (type != wxEVT_KEY_DOWN && type != wxEVT_KEY_UP) {
+    const bool down = type == wxEVT_CHAR_HOOK || type == wxEVT_KEY_DOWN;
+    if (!down && type != wxEVT_KEY_UP) {
         return Event_Skip;
     }
     wxWindow* window = wxDynamicCast(event.GetEventObject(), wxWindow);
     if (window == nullptr || wxGetTopLevelParent(window) != this) {
         return Event_Skip;
     }
-    const std::shared_ptr<VxEventKeyboardDevice> keyboard = m_input->FindKeyboard();
-    if (keyboard) {
+    if (const std::shared_ptr<VxEventKeyboardDevice> keyboard = m_input->FindKeyboard()) {
         // On X the raw flags are the hardware key code of the key.
         const int scanCode = ScanCodeFromXKeyCode(static_cast<wxKeyEvent&>(event).GetRawKeyFlags());
-        if (type == wxEVT_KEY_DOWN) {
+        if (down) {
             keyboard->KeyDown(scanCode);
         } else {
             keyboard->KeyUp(scanCode);
+        }
+    }
+    // In a binding cell every key is input to capture: it must not move the
+    // focus (Tab, arrows) or close the dialog (Escape) on the way. The key
+    // event itself still follows the hook, for whoever watches key events.
+    for (int row = 0; row < kBindingRows; ++row) {
+        if (window == m_textKeys[row] || window == m_textPads[row]) {
+            if (type == wxEVT_CHAR_HOOK) {
+                static_cast<wxKeyEvent&>(event).DoAllowNextEvent();
+            }
+            return Event_Processed;
         }
     }
     return Event_Skip;
@@ -193,12 +204,17 @@ void ConfigDialog::OnFullscreenRadio(wxCommandEvent&) {
 }
 
 void ConfigDialog::OnSnapshotChoose(wxCommandEvent&) {
-    wxDirDialog chooser(
-        nullptr, wxString::FromUTF8("スナップショットを保存するディレクトリを選んでください"),
-        m_textSnapshotPath->GetValue());
-    if (chooser.ShowModal() == wxID_OK) {
-        m_textSnapshotPath->ChangeValue(chooser.GetPath());
+    const wxString chosen =
+        ChooseFolder(wxString::FromUTF8("スナップショットを保存するディレクトリを選んでください"),
+                     m_textSnapshotPath->GetValue());
+    if (!chosen.empty()) {
+        m_textSnapshotPath->ChangeValue(chosen);
     }
+}
+
+wxString ConfigDialog::ChooseFolder(const wxString& message, const wxString& start) {
+    wxDirDialog chooser(nullptr, message, start);
+    return chooser.ShowModal() == wxID_OK ? chooser.GetPath() : wxString();
 }
 
 void ConfigDialog::OnSnapshotOpen(wxCommandEvent&) {
@@ -232,14 +248,17 @@ void ConfigDialog::OnClose(wxCloseEvent& event) {
     switch (DecideClose(changed, m_save)) {
     case CloseAction::kClose:
         break;
-    case CloseAction::kAskThenClose:
-        if (wxMessageBox(wxString::FromUTF8("設定が変更されていますが設定を保存しますか？"),
-                         wxString::FromUTF8("設定が変更されています"),
-                         wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION, this) == wxYES) {
+    case CloseAction::kAskThenClose: {
+        wxMessageDialog prompt(this,
+                               wxString::FromUTF8("設定が変更されていますが設定を保存しますか？"),
+                               wxString::FromUTF8("設定が変更されています"),
+                               wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION);
+        if (prompt.ShowModal() == wxID_YES) {
             m_save = true;
             Save();
         }
         break;
+    }
     case CloseAction::kSaveAndClose:
         Save();
         break;

@@ -44,6 +44,10 @@ protected:
 
     // Shows a folder in the desktop's file manager (tests replace it).
     virtual void OpenFolder(const wxString& path);
+    // Asks for a folder, starting at `start`; empty when the player cancels.
+    // (GTK's own folder dialog tells its choice only when a person confirms
+    // it, so tests replace this.)
+    virtual wxString ChooseFolder(const wxString& message, const wxString& start);
 
 private:
     // Key events of this dialog's windows feed the capture keyboard.
