@@ -127,6 +127,10 @@ protected:
     // Leaves the game running with nobody watching it.
     void DetachGameWatcher();
 
+    // --- Game settings (main_frame_config.cpp) ---
+    // Shows the settings dialog modally.
+    void OnConfigButton(wxCommandEvent& event) override;
+
     LauncherServices m_services;
     InstallLayout m_layout;
     wxString m_ownPath;        // our path as the command line gave it, for the updater
