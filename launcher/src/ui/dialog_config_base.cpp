@@ -1,5 +1,6 @@
 #include "launcher/src/ui/dialog_config_base.h"
 
+#include <algorithm>
 #include <wx/statbox.h>
 
 namespace {
@@ -146,6 +147,12 @@ wxPanel* dialogConfigBase::BuildGamePage() {
     speed->Add(m_sliderGameSpeed, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     m_textGameSpeed = new wxTextCtrl(speed->GetStaticBox(), wxID_ANY, wxEmptyString,
                                      wxDefaultPosition, wxSize(60, -1));
+    // 60 pixels is the designed width; this toolkit's fonts and entry padding
+    // need more to show a value such as "1.250000" whole.
+    const int fitted = m_textGameSpeed->GetSizeFromTextSize(
+                                          m_textGameSpeed->GetTextExtent("0.000000"))
+                           .GetWidth();
+    m_textGameSpeed->SetMinSize(wxSize(std::max(60, fitted), -1));
     speed->Add(m_textGameSpeed, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     grid->Add(speed, 0, wxALL | wxEXPAND, 5);
 
