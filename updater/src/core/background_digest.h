@@ -1,7 +1,8 @@
 // The MD5 of a file as it is written, taken on a thread of its own so that
 // the digest overlaps the download instead of following it. The writer hands
-// over each buffer once it has written it out and gets a buffer to fill next;
-// two buffers take turns, so at most one waits for the digest.
+// over each buffer once it has written it out and fills the next one of a
+// ring; it waits only when the digest is a whole ring behind, so that the
+// two threads run at their own pace through the hiccups of a shared machine.
 #pragma once
 
 #include "common/crypt/crypt.h"
@@ -14,8 +15,9 @@
 
 class BackgroundDigest {
 public:
-    // `bufferBytes`: the size of each of the two buffers.
-    explicit BackgroundDigest(std::size_t bufferBytes);
+    // `bufferBytes`: the size of each buffer; `bufferCount` (>= 2): how many
+    // take turns.
+    BackgroundDigest(std::size_t bufferBytes, std::size_t bufferCount);
     ~BackgroundDigest();
     BackgroundDigest(const BackgroundDigest&) = delete;
     BackgroundDigest& operator=(const BackgroundDigest&) = delete;
@@ -24,7 +26,7 @@ public:
     std::vector<char>& Current() { return m_buffers[m_current]; }
 
     // Hands the first `used` bytes of Current() to the digest and makes the
-    // other buffer current, waiting until the digest has finished with it.
+    // next buffer current, waiting until the digest has finished with it.
     void HandOver(std::size_t used);
 
     // Waits for the digest of everything handed over; the text as CalcMD5
@@ -34,13 +36,17 @@ public:
 private:
     void Run();
 
-    std::vector<char> m_buffers[2];
-    int m_current = 0;
+    std::vector<std::vector<char>> m_buffers;
+    std::vector<std::size_t> m_used; // of each handed-over buffer
+    std::size_t m_current = 0;       // the writer's; the writer's alone
     std::mutex m_lock;
     std::condition_variable m_changed;
-    int m_pending = -1; // the buffer the digest is to take next, -1 none
-    std::size_t m_pendingUsed = 0;
-    bool m_busy = false; // the digest works on the buffer not current
+    std::size_t m_next = 0;   // the buffer the digest takes next
+    std::size_t m_queued = 0; // handed over and not yet digested
+    // Who sleeps on m_changed: wake-ups are sent only to a sleeper, so the
+    // usual hand-over costs a lock and no system call.
+    bool m_writerWaits = false;
+    bool m_digestWaits = false;
     bool m_stop = false;
     Md5Stream m_digest; // touched by the digest thread only until Finish
     std::thread m_thread;

@@ -10,9 +10,15 @@
 
 namespace {
 
-// Large enough that writing a patch costs one system call per 256 KiB, not
-// one per received chunk.
-constexpr std::size_t kBufferBytes = 256 * 1024;
+// The socket is read straight into these buffers and each full one is written
+// out and digested. 64 KiB keeps a buffer in the processor's cache from the
+// read through the write (measured: a third of the kernel time of 1 MiB
+// buffers) while still costing only 16 reads and writes per MiB.
+constexpr std::size_t kBufferBytes = 64 * 1024;
+// How much the digest may lag behind the writing (4 MiB): enough to ride out
+// stretches in which the digest thread gets no processor on a busy machine,
+// while the memory stays small.
+constexpr std::size_t kBufferCount = 64;
 
 } // namespace
 
@@ -38,7 +44,7 @@ bool PatchFile::Create(const std::string& folder) {
         return false;
     }
     m_path = pattern;
-    m_digest = std::make_unique<BackgroundDigest>(kBufferBytes);
+    m_digest = std::make_unique<BackgroundDigest>(kBufferBytes, kBufferCount);
     m_used = 0;
     return true;
 }
@@ -64,23 +70,22 @@ bool PatchFile::Flush() {
     return true;
 }
 
-bool PatchFile::Write(const char* data, std::size_t size) {
+char* PatchFile::Space(std::size_t& room) {
+    if (!m_fd.IsOpen()) {
+        room = 0;
+        return nullptr;
+    }
+    std::vector<char>& buffer = m_digest->Current();
+    room = buffer.size() - m_used;
+    return buffer.data() + m_used;
+}
+
+bool PatchFile::Added(std::size_t size) {
     if (!m_fd.IsOpen()) {
         return false;
     }
-    while (size > 0) {
-        std::vector<char>& buffer = m_digest->Current();
-        const std::size_t room = buffer.size() - m_used;
-        const std::size_t part = size < room ? size : room;
-        std::memcpy(buffer.data() + m_used, data, part);
-        m_used += part;
-        data += part;
-        size -= part;
-        if (m_used == buffer.size() && !Flush()) {
-            return false;
-        }
-    }
-    return true;
+    m_used += size;
+    return m_used < m_digest->Current().size() || Flush();
 }
 
 bool PatchFile::Finish() {

@@ -25,9 +25,14 @@ public:
     // it can't be made.
     bool Create(const std::string& folder);
 
-    // Appends bytes; they reach the disk when the buffer fills or at Finish.
-    // False (logged) when the disk refuses them.
-    bool Write(const char* data, std::size_t size);
+    // Where the next bytes go: the free end of the buffer, `room` (> 0) bytes
+    // long, valid until Added. Null (room 0) when the file isn't open.
+    char* Space(std::size_t& room);
+
+    // Takes the first `size` (<= room) bytes placed at Space; they reach the
+    // disk when the buffer fills or at Finish. False (logged) when the disk
+    // refuses them.
+    bool Added(std::size_t size);
 
     // Writes out the buffer and closes the file (no sync: the file lives in
     // the run's private folder, is run at once and goes with the folder, so a
@@ -53,7 +58,7 @@ private:
 
     platform::ScopedFd m_fd;
     std::string m_path;
-    // Its two buffers are where the bytes wait to be written.
+    // Its buffers are where the bytes wait to be written.
     std::unique_ptr<BackgroundDigest> m_digest;
     std::size_t m_used = 0;
 };
