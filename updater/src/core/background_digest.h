@@ -1,53 +1,60 @@
-// The MD5 of a file as it is written, taken on a thread of its own so that
-// the digest overlaps the download instead of following it. The writer hands
-// over each buffer once it has written it out and fills the next one of a
-// ring; it waits only when the digest is a whole ring behind, so that the
-// two threads run at their own pace through the hiccups of a shared machine.
+// The MD5 of a file as it is written, taken on a thread of its own that reads
+// the written bytes back through its own descriptor of the same open file
+// (from the page cache, where they have just been put). The writer only says
+// how far it has written and never waits for the digest, so the download runs
+// at the pace of the network and the disk while the digest follows as fast as
+// it can; on a busy machine the two don't hold each other up. Reading the open
+// file rather than a path means the digest is of exactly the file written,
+// whatever happens to names in its folder.
 #pragma once
 
 #include "common/crypt/crypt.h"
 
+#include <atomic>
 #include <condition_variable>
-#include <cstddef>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 class BackgroundDigest {
 public:
-    // `bufferBytes`: the size of each buffer; `bufferCount` (>= 2): how many
-    // take turns.
-    BackgroundDigest(std::size_t bufferBytes, std::size_t bufferCount);
+    // `fd`: the file being written from its start; it is duplicated, so the
+    // caller may close its own descriptor before Finish.
+    explicit BackgroundDigest(int fd);
     ~BackgroundDigest();
     BackgroundDigest(const BackgroundDigest&) = delete;
     BackgroundDigest& operator=(const BackgroundDigest&) = delete;
 
-    // The buffer to fill now (its size is bufferBytes).
-    std::vector<char>& Current() { return m_buffers[m_current]; }
+    // The first `count` bytes of the file are written (a count that only
+    // grows).
+    void Written(unsigned long long count);
 
-    // Hands the first `used` bytes of Current() to the digest and makes the
-    // next buffer current, waiting until the digest has finished with it.
-    void HandOver(std::size_t used);
-
-    // Waits for the digest of everything handed over; the text as CalcMD5
-    // gives it. Call once.
+    // Waits for the digest of every byte written; the text as CalcMD5 gives
+    // it. False (logged) when the file could not be read back. Call once.
     bool Finish(wxString& out);
 
 private:
     void Run();
+    // Digests bytes [from, to) of the file through `buffer`; false (with
+    // m_error) when a read fails.
+    bool Take(std::vector<char>& buffer, unsigned long long from, unsigned long long to);
 
-    std::vector<std::vector<char>> m_buffers;
-    std::vector<std::size_t> m_used; // of each handed-over buffer
-    std::size_t m_current = 0;       // the writer's; the writer's alone
+    int m_fd;
     std::mutex m_lock;
     std::condition_variable m_changed;
-    std::size_t m_next = 0;   // the buffer the digest takes next
-    std::size_t m_queued = 0; // handed over and not yet digested
-    // Who sleeps on m_changed: wake-ups are sent only to a sleeper, so the
-    // usual hand-over costs a lock and no system call.
-    bool m_writerWaits = false;
+    unsigned long long m_written = 0;
+    // Wake-ups go only to a thread that sleeps, so telling the digest of new
+    // bytes costs a lock and, while it is busy, no system call.
     bool m_digestWaits = false;
-    bool m_stop = false;
-    Md5Stream m_digest; // touched by the digest thread only until Finish
+    unsigned long long m_waitingAt = 0; // the count the sleeping digest has taken
+    bool m_finishing = false;           // no more bytes will come
+    bool m_done = false;                // the thread ended: all taken, or a failure
+    bool m_failed = false;
+    // Set when the object goes, so that a digest far behind (a cancelled
+    // download) stops between reads instead of reading to the end.
+    std::atomic<bool> m_abandoned{false};
+    std::string m_error; // why, when failed; logged by Finish
+    Md5Stream m_digest;  // touched by the digest thread only until m_done
     std::thread m_thread;
 };

@@ -10,15 +10,11 @@
 
 namespace {
 
-// The socket is read straight into these buffers and each full one is written
-// out and digested. 64 KiB keeps a buffer in the processor's cache from the
-// read through the write (measured: a third of the kernel time of 1 MiB
-// buffers) while still costing only 16 reads and writes per MiB.
+// The socket is read straight into this buffer, which is written out whenever
+// it is full. 64 KiB keeps it in the processor's cache from the read through
+// the write (measured: a third of the kernel time of 1 MiB) while costing only
+// 16 reads and writes per MiB.
 constexpr std::size_t kBufferBytes = 64 * 1024;
-// How much the digest may lag behind the writing (4 MiB): enough to ride out
-// stretches in which the digest thread gets no processor on a busy machine,
-// while the memory stays small.
-constexpr std::size_t kBufferCount = 64;
 
 } // namespace
 
@@ -44,15 +40,15 @@ bool PatchFile::Create(const std::string& folder) {
         return false;
     }
     m_path = pattern;
-    m_digest = std::make_unique<BackgroundDigest>(kBufferBytes, kBufferCount);
+    m_digest = std::make_unique<BackgroundDigest>(m_fd.Get());
+    m_buffer.resize(kBufferBytes);
     m_used = 0;
+    m_written = 0;
     return true;
 }
 
 bool PatchFile::Flush() {
-    std::vector<char>& buffer = m_digest->Current();
-    const std::size_t used = m_used;
-    const char* next = buffer.data();
+    const char* next = m_buffer.data();
     while (m_used > 0) {
         const ssize_t wrote = ::write(m_fd.Get(), next, m_used);
         if (wrote < 0 && errno == EINTR) {
@@ -64,9 +60,9 @@ bool PatchFile::Flush() {
         }
         next += wrote;
         m_used -= static_cast<std::size_t>(wrote);
+        m_written += static_cast<unsigned long long>(wrote);
     }
-    // Written out: the digest takes the bytes while the other buffer fills.
-    m_digest->HandOver(used);
+    m_digest->Written(m_written);
     return true;
 }
 
@@ -75,9 +71,8 @@ char* PatchFile::Space(std::size_t& room) {
         room = 0;
         return nullptr;
     }
-    std::vector<char>& buffer = m_digest->Current();
-    room = buffer.size() - m_used;
-    return buffer.data() + m_used;
+    room = m_buffer.size() - m_used;
+    return m_buffer.data() + m_used;
 }
 
 bool PatchFile::Added(std::size_t size) {
@@ -85,7 +80,7 @@ bool PatchFile::Added(std::size_t size) {
         return false;
     }
     m_used += size;
-    return m_used < m_digest->Current().size() || Flush();
+    return m_used < m_buffer.size() || Flush();
 }
 
 bool PatchFile::Finish() {

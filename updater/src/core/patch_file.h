@@ -1,5 +1,5 @@
 // The file a patch is streamed into: a fresh, uniquely named temporary file in
-// the download folder (mode 0600), written through a large buffer, and moved
+// the download folder (mode 0600), written through a buffer, and moved
 // under its final name only once it is complete and checked. A file that is
 // not committed is removed when the object goes, so a failed or cancelled
 // download never leaves a partial file under the final name, nor a temporary
@@ -41,8 +41,8 @@ public:
     // error; the file is then not usable.
     bool Finish();
 
-    // The MD5 of every byte written, taken beside the writing, so that a
-    // large patch isn't read back; call once, after Finish.
+    // The MD5 of every byte written, taken beside the writing (from the page
+    // cache, not the disk); call once, after Finish.
     bool Digest(wxString& out) { return m_digest && m_digest->Finish(out); }
 
     // The temporary file's path (valid between Create and Commit).
@@ -58,7 +58,8 @@ private:
 
     platform::ScopedFd m_fd;
     std::string m_path;
-    // Its buffers are where the bytes wait to be written.
     std::unique_ptr<BackgroundDigest> m_digest;
+    std::vector<char> m_buffer; // the bytes not yet written
     std::size_t m_used = 0;
+    unsigned long long m_written = 0; // to the file so far
 };
