@@ -30,9 +30,9 @@ public:
     }
 
     // Fills at most `size` bytes at `data`: their count, 0 when the body is
-    // complete, -1 when the connection broke, stalled or was cancelled
-    // (logged by the connection). One call is one system call at most, so the
-    // caller's buffer size sets the cost per byte.
+    // complete or the peer closed before its end, -1 when the connection broke, stalled or was
+    // cancelled (logged by the connection). One call is one system call at most, so the caller's
+    // buffer size sets the cost per byte.
     long Read(char* data, std::size_t size) {
         if (m_next < m_start.size()) {
             const std::size_t part = std::min(size, m_start.size() - m_next);
