@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <unistd.h>
 #include <wx/app.h>
@@ -78,9 +79,14 @@ int main(int argc, char** argv) {
     sr::Worker::WaitForAll(std::chrono::seconds(10));
     std::printf("%lld %.3f %.3f %ld\n", progress->received.load(), took.count(), receiving.count(),
                 sr_bench::PeakResidentKiB(::getpid()));
-    if (!owner.Saved()) {
+    const bool saved = owner.Saved();
+    if (!saved) {
         std::fprintf(stderr, "download failed: 0x%x\n", sr::GetAppErrorCode());
-        return 1;
     }
-    return 0;
+    // WaitForAll returns once the worker object is gone, but its thread may
+    // still be in wx's own thread cleanup; the exit handlers would tear down
+    // wx's statics under it (seen as a rare crash after the figures). Nothing
+    // is left to clean up that the process's end doesn't.
+    std::fflush(nullptr);
+    std::_Exit(saved ? 0 : 1);
 }

@@ -1,50 +1,113 @@
 #include "updater/src/core/background_digest.h"
 
-BackgroundDigest::BackgroundDigest(std::size_t bufferBytes)
-    : m_buffers{std::vector<char>(bufferBytes), std::vector<char>(bufferBytes)},
-      m_thread([this] { Run(); }) {}
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <wx/log.h>
+
+namespace {
+
+// One read back: small enough to stay in the processor's cache until the
+// digest has passed over it.
+constexpr std::size_t kReadBytes = 128 * 1024;
+// How far the writer must be ahead before a sleeping digest is woken: one
+// wake-up per MiB rather than one per write when the digest keeps up.
+constexpr unsigned long long kWakeBytes = 1024 * 1024;
+
+} // namespace
+
+BackgroundDigest::BackgroundDigest(int fd)
+    : m_fd(::fcntl(fd, F_DUPFD_CLOEXEC, 0)), m_thread([this] { Run(); }) {}
 
 BackgroundDigest::~BackgroundDigest() {
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_stop = true;
+        m_finishing = true;
+        // Bytes not yet digested are of no use to anyone now.
+        m_failed = true;
     }
+    m_abandoned.store(true, std::memory_order_relaxed);
     m_changed.notify_all();
     m_thread.join();
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
 }
 
-void BackgroundDigest::HandOver(std::size_t used) {
-    std::unique_lock<std::mutex> lock(m_lock);
-    // The other buffer must be free before it becomes current.
-    m_changed.wait(lock, [this] { return m_pending < 0 && !m_busy; });
-    m_pending = m_current;
-    m_pendingUsed = used;
-    m_current = 1 - m_current;
-    lock.unlock();
-    m_changed.notify_all();
-}
-
-void BackgroundDigest::Run() {
-    std::unique_lock<std::mutex> lock(m_lock);
-    for (;;) {
-        m_changed.wait(lock, [this] { return m_pending >= 0 || m_stop; });
-        if (m_pending < 0) {
-            return; // stopped with nothing left
-        }
-        const int index = m_pending;
-        const std::size_t used = m_pendingUsed;
-        m_pending = -1;
-        m_busy = true;
-        lock.unlock();
-        m_digest.Update(m_buffers[index].data(), used);
-        lock.lock();
-        m_busy = false;
+void BackgroundDigest::Written(unsigned long long count) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_written = count;
+    if (m_digestWaits && m_written >= m_waitingAt + kWakeBytes) {
         m_changed.notify_all();
     }
 }
 
-bool BackgroundDigest::Finish(wxString& out) {
+void BackgroundDigest::Run() {
+    std::vector<char> buffer(kReadBytes);
+    unsigned long long taken = 0;
     std::unique_lock<std::mutex> lock(m_lock);
-    m_changed.wait(lock, [this] { return m_pending < 0 && !m_busy; });
+    for (;;) {
+        m_digestWaits = true;
+        m_waitingAt = taken;
+        m_changed.wait(lock, [&] { return m_written >= taken + kWakeBytes || m_finishing; });
+        m_digestWaits = false;
+        if (m_failed || m_written == taken) {
+            break; // given up, or finishing with everything taken
+        }
+        const unsigned long long upTo = m_written;
+        lock.unlock();
+        const bool read = Take(buffer, taken, upTo);
+        lock.lock();
+        if (!read) {
+            m_failed = true;
+            break;
+        }
+        taken = upTo;
+    }
+    m_done = true;
+    m_changed.notify_all();
+}
+
+bool BackgroundDigest::Take(std::vector<char>& buffer, unsigned long long from,
+                            unsigned long long to) {
+    if (m_fd < 0) {
+        m_error = "no descriptor of the file";
+        return false;
+    }
+    while (from < to) {
+        if (m_abandoned.load(std::memory_order_relaxed)) {
+            m_error = "abandoned";
+            return false;
+        }
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<unsigned long long>(buffer.size(), to - from));
+        const ssize_t got = ::pread(m_fd, buffer.data(), want, static_cast<off_t>(from));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            m_error = got < 0 ? std::strerror(errno) : "the file is shorter than written";
+            return false;
+        }
+        m_digest.Update(buffer.data(), static_cast<std::size_t>(got));
+        from += static_cast<unsigned long long>(got);
+    }
+    return true;
+}
+
+bool BackgroundDigest::Finish(wxString& out) {
+    out.clear();
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_finishing = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_done; });
+        if (m_failed) {
+            wxLogStatus("reading the written file back failed: %s", m_error);
+            return false;
+        }
+    }
     return m_digest.Finish(out);
 }

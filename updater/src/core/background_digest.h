@@ -1,47 +1,60 @@
-// The MD5 of a file as it is written, taken on a thread of its own so that
-// the digest overlaps the download instead of following it. The writer hands
-// over each buffer once it has written it out and gets a buffer to fill next;
-// two buffers take turns, so at most one waits for the digest.
+// The MD5 of a file as it is written, taken on a thread of its own that reads
+// the written bytes back through its own descriptor of the same open file
+// (from the page cache, where they have just been put). The writer only says
+// how far it has written and never waits for the digest, so the download runs
+// at the pace of the network and the disk while the digest follows as fast as
+// it can; on a busy machine the two don't hold each other up. Reading the open
+// file rather than a path means the digest is of exactly the file written,
+// whatever happens to names in its folder.
 #pragma once
 
 #include "common/crypt/crypt.h"
 
+#include <atomic>
 #include <condition_variable>
-#include <cstddef>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 class BackgroundDigest {
 public:
-    // `bufferBytes`: the size of each of the two buffers.
-    explicit BackgroundDigest(std::size_t bufferBytes);
+    // `fd`: the file being written from its start; it is duplicated, so the
+    // caller may close its own descriptor before Finish.
+    explicit BackgroundDigest(int fd);
     ~BackgroundDigest();
     BackgroundDigest(const BackgroundDigest&) = delete;
     BackgroundDigest& operator=(const BackgroundDigest&) = delete;
 
-    // The buffer to fill now (its size is bufferBytes).
-    std::vector<char>& Current() { return m_buffers[m_current]; }
+    // The first `count` bytes of the file are written (a count that only
+    // grows).
+    void Written(unsigned long long count);
 
-    // Hands the first `used` bytes of Current() to the digest and makes the
-    // other buffer current, waiting until the digest has finished with it.
-    void HandOver(std::size_t used);
-
-    // Waits for the digest of everything handed over; the text as CalcMD5
-    // gives it. Call once.
+    // Waits for the digest of every byte written; the text as CalcMD5 gives
+    // it. False (logged) when the file could not be read back. Call once.
     bool Finish(wxString& out);
 
 private:
     void Run();
+    // Digests bytes [from, to) of the file through `buffer`; false (with
+    // m_error) when a read fails.
+    bool Take(std::vector<char>& buffer, unsigned long long from, unsigned long long to);
 
-    std::vector<char> m_buffers[2];
-    int m_current = 0;
+    int m_fd;
     std::mutex m_lock;
     std::condition_variable m_changed;
-    int m_pending = -1; // the buffer the digest is to take next, -1 none
-    std::size_t m_pendingUsed = 0;
-    bool m_busy = false; // the digest works on the buffer not current
-    bool m_stop = false;
-    Md5Stream m_digest; // touched by the digest thread only until Finish
+    unsigned long long m_written = 0;
+    // Wake-ups go only to a thread that sleeps, so telling the digest of new
+    // bytes costs a lock and, while it is busy, no system call.
+    bool m_digestWaits = false;
+    unsigned long long m_waitingAt = 0; // the count the sleeping digest has taken
+    bool m_finishing = false;           // no more bytes will come
+    bool m_done = false;                // the thread ended: all taken, or a failure
+    bool m_failed = false;
+    // Set when the object goes, so that a digest far behind (a cancelled
+    // download) stops between reads instead of reading to the end.
+    std::atomic<bool> m_abandoned{false};
+    std::string m_error; // why, when failed; logged by Finish
+    Md5Stream m_digest;  // touched by the digest thread only until m_done
     std::thread m_thread;
 };

@@ -8,6 +8,7 @@
 #include "updater/src/core/patch_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -16,55 +17,44 @@ namespace {
 
 // The most one chunk carries: the shape of the progress the window expects.
 constexpr long long kChunkBytes = 4095;
-// What one read from the socket may take at once, so that a chunk costs a
-// copy rather than a system call.
-constexpr std::size_t kSocketBufferBytes = 256 * 1024;
-
-// The body of the reply through a large buffer: the bytes that came with the
-// head first, then reads of up to kSocketBufferBytes, never past the
-// announced length (what follows it is not part of the patch).
+// The body of the reply: the bytes that came with the head first, then reads
+// straight from the socket into the caller's memory, never past the announced
+// length (what follows it is not part of the patch).
 class BodySource {
 public:
     BodySource(sr::http::PlainConnection& connection, std::string start,
                unsigned long long announced)
-        : m_connection(connection), m_buffer(std::move(start)),
-          m_unread(announced - std::min<unsigned long long>(m_buffer.size(), announced)) {
-        m_buffer.resize(std::min<unsigned long long>(m_buffer.size(), announced));
-        m_end = m_buffer.size();
-        m_buffer.resize(std::max(m_buffer.size(), kSocketBufferBytes));
+        : m_connection(connection), m_start(std::move(start)),
+          m_unread(announced - std::min<unsigned long long>(m_start.size(), announced)) {
+        m_start.resize(std::min<unsigned long long>(m_start.size(), announced));
     }
 
-    // The next at most `size` bytes, as a view into the buffer that stays
-    // valid until the next call: its length, 0 when the peer closed, -1 when
-    // the connection broke, stalled or was cancelled (logged by the
-    // connection). A view rather than a copy: at a few hundred MB/s every
-    // pass over the bytes counts.
-    long Next(std::size_t size, const char*& data) {
-        if (m_next == m_end) {
-            if (m_unread == 0) {
-                return 0;
-            }
-            const long got = m_connection.Receive(
-                m_buffer.data(), std::min<unsigned long long>(m_unread, m_buffer.size()));
-            if (got <= 0) {
-                return got;
-            }
-            m_unread -= static_cast<unsigned long long>(got);
-            m_next = 0;
-            m_end = static_cast<std::size_t>(got);
+    // Fills at most `size` bytes at `data`: their count, 0 when the body is
+    // complete or the peer closed before its end, -1 when the connection broke, stalled or was
+    // cancelled (logged by the connection). One call is one system call at most, so the caller's
+    // buffer size sets the cost per byte.
+    long Read(char* data, std::size_t size) {
+        if (m_next < m_start.size()) {
+            const std::size_t part = std::min(size, m_start.size() - m_next);
+            std::memcpy(data, m_start.data() + m_next, part);
+            m_next += part;
+            return static_cast<long>(part);
         }
-        const std::size_t part = std::min(size, m_end - m_next);
-        data = m_buffer.data() + m_next;
-        m_next += part;
-        return static_cast<long>(part);
+        if (m_unread == 0) {
+            return 0;
+        }
+        const long got = m_connection.Receive(data, std::min<unsigned long long>(m_unread, size));
+        if (got > 0) {
+            m_unread -= static_cast<unsigned long long>(got);
+        }
+        return got;
     }
 
 private:
     sr::http::PlainConnection& m_connection;
-    std::string m_buffer;
-    unsigned long long m_unread; // of the body, not yet taken from the socket
+    std::string m_start;
     std::size_t m_next = 0;
-    std::size_t m_end = 0;
+    unsigned long long m_unread; // of the body, not yet taken from the socket
 };
 
 std::string Narrow(const wxString& text) {
@@ -145,19 +135,26 @@ wxString FileDownLoadThread::Download() {
     BodySource body(connection, std::move(bodyStart), announced);
     long long received = 0;
     while (received < total && !Cancellation().IsSet()) {
-        const char* chunk = nullptr;
-        const long got =
-            body.Next(static_cast<std::size_t>(std::min(kChunkBytes, total - received)), chunk);
+        // The bytes land where the file buffers them: no copy between the
+        // socket and the disk but the kernel's own.
+        std::size_t room = 0;
+        char* space = file.Space(room);
+        const long got = body.Read(space, room);
         if (got <= 0) {
             break;
         }
-        if (!file.Write(chunk, static_cast<std::size_t>(got))) {
+        if (!file.Added(static_cast<std::size_t>(got))) {
             wxLogStatus("File Save is Faild.");
             sr::SetAppError(sr::kErrPatchNotSaved, wxString());
             return wxString();
         }
-        received += got;
-        Publish(received);
+        // The progress still moves in chunks of at most kChunkBytes, each
+        // one published, however much one read brought.
+        const long long end = received + got;
+        while (received < end) {
+            received += std::min(kChunkBytes, end - received);
+            Publish(received);
+        }
     }
     wxLogStatus("Downloaded %lld bytes", received);
     if (received != total) {

@@ -1,5 +1,5 @@
 // The file a patch is streamed into: a fresh, uniquely named temporary file in
-// the download folder (mode 0600), written through a large buffer, and moved
+// the download folder (mode 0600), written through a buffer, and moved
 // under its final name only once it is complete and checked. A file that is
 // not committed is removed when the object goes, so a failed or cancelled
 // download never leaves a partial file under the final name, nor a temporary
@@ -25,9 +25,14 @@ public:
     // it can't be made.
     bool Create(const std::string& folder);
 
-    // Appends bytes; they reach the disk when the buffer fills or at Finish.
-    // False (logged) when the disk refuses them.
-    bool Write(const char* data, std::size_t size);
+    // Where the next bytes go: the free end of the buffer, `room` (> 0) bytes
+    // long, valid until Added. Null (room 0) when the file isn't open.
+    char* Space(std::size_t& room);
+
+    // Takes the first `size` (<= room) bytes placed at Space; they reach the
+    // disk when the buffer fills or at Finish. False (logged) when the disk
+    // refuses them.
+    bool Added(std::size_t size);
 
     // Writes out the buffer and closes the file (no sync: the file lives in
     // the run's private folder, is run at once and goes with the folder, so a
@@ -36,8 +41,8 @@ public:
     // error; the file is then not usable.
     bool Finish();
 
-    // The MD5 of every byte written, taken beside the writing, so that a
-    // large patch isn't read back; call once, after Finish.
+    // The MD5 of every byte written, taken beside the writing (from the page
+    // cache, not the disk); call once, after Finish.
     bool Digest(wxString& out) { return m_digest && m_digest->Finish(out); }
 
     // The temporary file's path (valid between Create and Commit).
@@ -53,7 +58,8 @@ private:
 
     platform::ScopedFd m_fd;
     std::string m_path;
-    // Its two buffers are where the bytes wait to be written.
     std::unique_ptr<BackgroundDigest> m_digest;
+    std::vector<char> m_buffer; // the bytes not yet written
     std::size_t m_used = 0;
+    unsigned long long m_written = 0; // to the file so far
 };
