@@ -18,7 +18,9 @@ namespace sr {
 
 class Worker : public wxThread {
 public:
-    // Starts a worker made with new; it deletes itself when Entry() returns.
+    // Starts a worker made with new; the kit owns it from here on and deletes it
+    // after its thread has ended (joined at the next Start or WaitForAll, so no
+    // thread is still inside the toolkit's code when the program exits).
     // When the thread can't be started it deletes the worker, records
     // application error 0x55 and logs the error record "Can't create thread!"
     // (which the user sees), and returns false.
@@ -26,7 +28,8 @@ public:
 
     // Asks every running worker to stop (their links' cancel flags).
     static void CancelAll();
-    // Waits until no worker object is left, at most `limit`; false on the limit.
+    // Waits until every worker has ended, at most `limit`, then joins and
+    // deletes them; false on the limit.
     static bool WaitForAll(std::chrono::milliseconds limit);
 
 protected:
@@ -49,12 +52,16 @@ protected:
     void Notify(wxThreadEvent* event, const WorkerNotice& notice) const;
 
     // Releases what the thread's libraries keep per thread (OpenSSL's error
-    // queue, used through libcurl and the digest). Workers that override it
-    // call this one.
-    void OnExit() override;
+    // queue, used through libcurl and the digest) and hands the ended worker to
+    // the kit for joining.
+    void OnExit() final;
 
 private:
+    // Joins and deletes the workers whose threads have ended.
+    static void ReapEnded();
+
     std::shared_ptr<OwnerLink> m_owner;
+    bool m_listed = true; // still among the running workers
     std::chrono::steady_clock::time_point m_minimumEnd;
 };
 
