@@ -7,6 +7,7 @@
 #   demo/install/updater.exe        the built updater
 #   demo/install/game/game.exe      the game peer (tools/gamepeer) at version 1.0.0:
 #                                   "ゲーム開始" starts it
+#   demo/install/game/data/default/testword.bin   the peer's word dictionary
 #   demo/registry/...               registry root, machine-wide "Version" set
 # The installation starts one version behind: the service offers a patch to
 # 1.1.0 (made by tools/patchbuilder), so the launcher hands over to the
@@ -39,7 +40,7 @@ if [ ! -f "$BUILD/build.ninja" ]; then
 fi
 cmake --build "$BUILD" --target launcher updater refservice patchbuilder gamepeer
 
-mkdir -p "$INSTALL/doc" "$INSTALL/game" "$DEMO/home" "$DEMO/run"
+mkdir -p "$INSTALL/doc" "$INSTALL/game/data/default" "$DEMO/home" "$DEMO/run"
 chmod 700 "$DEMO/run"
 
 PATCHBUILDER="$BUILD/tools/patchbuilder/patchbuilder"
@@ -48,6 +49,8 @@ cp "$BUILD/updater/updater" "$INSTALL/updater.exe.new"
 mv -f "$INSTALL/updater.exe.new" "$INSTALL/updater.exe"
 # The game is the game peer, which prints what it does (GAMEPEER_OPTIONS, see
 # the README, changes how it behaves); each version carries its own trailer.
+cp "$BUILD/tools/gamepeer/testword.bin" "$INSTALL/game/data/default/testword.bin.new"
+mv -f "$INSTALL/game/data/default/testword.bin.new" "$INSTALL/game/data/default/testword.bin"
 GAME_MD5="$("$PATCHBUILDER" game-exe "$VERSION" "$INSTALL/game/game.exe" "$GAMEPEER")"
 mkdir -p "$DEMO/patches"
 NEXT_MD5="$("$PATCHBUILDER" patch "$NEXT_VERSION" "$DEMO/patches/patch-$NEXT_VERSION.exe" "$GAMEPEER")"

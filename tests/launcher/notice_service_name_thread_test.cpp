@@ -9,6 +9,7 @@
 #include "platform/named_pipe.h"
 #include "platform/pipe_listener.h"
 #include "tests/platform/pipe_test_util.h"
+#include "tests/support/install_fixture.h"
 #include "tests/support/thread_event_recorder.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <regex>
+#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -96,9 +98,11 @@ struct HandshakeRun {
 // `passwordAnswer` (a game that never connects when `connect` is false), sets
 // the start flag once status 3 has arrived, and returns what happened. The
 // control's game pid is `gamePid` (the test process by default), stored
-// `pidDelayMs` after the game connected.
-HandshakeRun RunHandshake(const Answer& nameAnswer, const Answer& passwordAnswer, bool connect = true,
-                 long gamePid = ::getpid(), int pidDelayMs = 0) {
+// `pidDelayMs` after the game connected. `beforeGame` runs on the game's
+// thread before it connects.
+HandshakeRun RunHandshake(const Answer& nameAnswer, const Answer& passwordAnswer,
+                          bool connect = true, long gamePid = ::getpid(), int pidDelayMs = 0,
+                          const std::function<void()>& beforeGame = {}) {
     sr_test::WorkerLogLines log;
     HandshakeRun run;
     auto control = std::make_shared<HandshakeControl>();
@@ -108,6 +112,9 @@ HandshakeRun RunHandshake(const Answer& nameAnswer, const Answer& passwordAnswer
         std::thread game([&] {
             if (!connect) {
                 return;
+            }
+            if (beforeGame) {
+                beforeGame();
             }
             PipeConnection pipe;
             if (platform::ConnectToPipe(kGamePipeName, 3000, pipe) != PipeResult::kOk) {
@@ -265,6 +272,37 @@ TEST(NoticeServiceNameThread, NoGameOrAnotherProcessEndsWithStatusOne) {
     }
     ::kill(other, SIGKILL);
     ::waitpid(other, nullptr, 0);
+}
+
+TEST(NoticeServiceNameThread, AnotherProcessThatConnectsFirstIsDroppedAndTheGameStillServed) {
+    // The game peer as a process of this user that is not the game: it
+    // connects first and waits for the name, which it must never get.
+    const std::string report = sr_test::TestDir() + "/intruder.txt";
+    pid_t intruder = -1;
+    const HandshakeRun run = RunHandshake(kGoodName, kGoodPassword, true, ::getpid(), 0, [&] {
+        const std::string reportSwitch = "--report=" + report;
+        const char* argv[] = {sr_test::kGamePeerPath, "--wait-ms=3000", "--play-seconds=0",
+                              reportSwitch.c_str(), nullptr};
+        ASSERT_EQ(
+            ::posix_spawn(&intruder, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ),
+            0);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (sr_test::ReadFile(report).find("connected to the pipe") == std::string::npos &&
+               std::chrono::steady_clock::now() < limit) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    ASSERT_GT(intruder, 0);
+    ::waitpid(intruder, nullptr, 0);
+    EXPECT_NE(sr_test::ReadFile(report).find("connected to the pipe"), std::string::npos)
+        << "the other process never connected first";
+    EXPECT_NE(sr_test::ReadFile(report).find("no service name"), std::string::npos)
+        << sr_test::ReadFile(report);
+    EXPECT_EQ(run.summary, "[3 0 \"0123456789abcdef0\"]");
+    EXPECT_EQ(run.game.last, "StartService");
+    const std::vector<std::string> expected = {kStarted,  kPipeMade,     kConnected,
+                                               kNameSent, kPasswordSent, kServicePermitted};
+    EXPECT_EQ(run.log, expected) << "the dropped process leaves no line of the protocol";
 }
 
 TEST(NoticeServiceNameThread, AGameThatConnectsBeforeItsIdIsKnownIsHeldAndAccepted) {

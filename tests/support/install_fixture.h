@@ -2,7 +2,9 @@
 // themselves: "doc/cacert.pem", "updater.exe", "game/game.exe" and the
 // machine-wide "Version". Header-only, for the window suites and the
 // end-to-end suite alike. "game/game.exe" is a copy of the built game peer
-// (tools/gamepeer), so a suite that includes this header depends on it.
+// (tools/gamepeer), and "game/data/default/testword.bin" the peer's word
+// dictionary built with it, so a suite that includes this header depends on
+// the peer.
 #pragma once
 
 #include "platform/registry.h"
@@ -15,11 +17,12 @@
 namespace sr_test {
 
 inline constexpr char kGamePeerPath[] = SR_BINARY_DIR "/tools/gamepeer/gamepeer";
+inline constexpr char kGamePeerWordsPath[] = SR_BINARY_DIR "/tools/gamepeer/testword.bin";
 
 struct InstallPieces {
     bool caBundle = true; // doc/cacert.pem
     bool updater = true;  // updater.exe
-    bool game = true;     // game/game.exe
+    bool game = true;     // game/game.exe and game/data/default/testword.bin
     bool versionKey = true;
     bool versionValue = true; // "Version" below the key
 };
@@ -42,6 +45,9 @@ inline void LayOutInstallation(const std::string& root, const InstallPieces& pie
         std::filesystem::copy_file(kGamePeerPath, root + "/game/game.exe.part",
                                    std::filesystem::copy_options::overwrite_existing);
         std::filesystem::rename(root + "/game/game.exe.part", root + "/game/game.exe");
+        std::filesystem::create_directories(root + "/game/data/default");
+        std::filesystem::copy_file(kGamePeerWordsPath, root + "/game/data/default/testword.bin",
+                                   std::filesystem::copy_options::overwrite_existing);
     }
     const platform::RegKey machine(platform::RegHive::kLocalMachine,
                                    "SOFTWARE\\Hollowpeak\\Stonereach\\");

@@ -43,8 +43,6 @@ void OnEndSignal(int) {
 
 // Runs as the game would: until ended (stay) or for the given time.
 void Play(const gamepeer::PeerOptions& options, gamepeer::PeerReport& report) {
-    std::signal(SIGTERM, OnEndSignal);
-    std::signal(SIGINT, OnEndSignal);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(options.playSeconds);
     report.Line(options.stay ? "playing until ended"
                              : "playing for " + std::to_string(options.playSeconds) + " s");
@@ -69,6 +67,8 @@ int main(int argc, char** argv) {
         report.Line("exiting at once");
         return 0;
     }
+    std::signal(SIGTERM, OnEndSignal);
+    std::signal(SIGINT, OnEndSignal);
     wxInitializer toolkit; // the cipher helpers log through the toolkit
     sr::ConfigurePlatform(sr::Settings::Get());
 
@@ -76,10 +76,15 @@ int main(int argc, char** argv) {
         report.Line("never connecting to the pipe");
     } else {
         gamepeer::HandshakeOutcome outcome;
-        if (gamepeer::PlayHandshake(options, report, outcome)) {
-            gamepeer::RunConversation(
-                {outcome.serviceName, "IPC_CONNECTION", outcome.registryPassPhrase}, options,
-                report);
+        // A game whose conversation has run its course ends with it (unless
+        // told to stay); one without a conversation plays on.
+        if (gamepeer::PlayHandshake(options, report, outcome) &&
+            gamepeer::RunConversation({outcome.serviceName, "IPC_CONNECTION",
+                                       outcome.registryPassPhrase, [] { return g_ended != 0; }},
+                                      options, report) &&
+            !options.stay) {
+            report.Line("game over");
+            return 0;
         }
     }
     Play(options, report);

@@ -28,7 +28,14 @@ const char* Usage() {
            "  --stay                keep running after the hand-shake until ended\n"
            "  --play-seconds=N      otherwise run N seconds after it (default 20)\n"
            "  --wait-ms=N           each wait on the pipe (default 5000)\n"
-           "  --report=FILE         write every line to FILE as well\n";
+           "  --report=FILE         write every line to FILE as well\n"
+           "  --checks=N            end the conversation after answering N check words\n"
+           "                        (default: when the play time is over)\n"
+           "  --no-conversation     never open the conversation\n"
+           "  --end-conversation    end the conversation right after poking the results\n"
+           "  --ignore-checks       leave the launcher's check words unanswered\n"
+           "  --poke=KIND           poke KIND results: good, garbage, two-objects\n"
+           "  --second-conversation try to open a second conversation alongside\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, PeerOptions& options, std::string& error) {
@@ -41,6 +48,11 @@ bool ParseOptions(const std::vector<std::string>& args, PeerOptions& options, st
         {"other-key", Reply::kOtherKey},
         {"length-only", Reply::kLengthOnly},
         {"huge-length", Reply::kHugeLength},
+    };
+    static const std::map<std::string, Results> kResults = {
+        {"good", Results::kGood},
+        {"garbage", Results::kGarbage},
+        {"two-objects", Results::kTwoObjects},
     };
     for (const std::string& arg : args) {
         const std::size_t equals = arg.find('=');
@@ -63,6 +75,18 @@ bool ParseOptions(const std::vector<std::string>& args, PeerOptions& options, st
             ok = ParseNumber(value, options.playSeconds);
         } else if (name == "--wait-ms") {
             ok = ParseNumber(value, options.waitMs);
+        } else if (name == "--checks") {
+            ok = ParseNumber(value, options.checks);
+        } else if (arg == "--no-conversation") {
+            options.noConversation = true;
+        } else if (arg == "--end-conversation") {
+            options.endConversation = true;
+        } else if (arg == "--ignore-checks") {
+            options.ignoreChecks = true;
+        } else if (name == "--poke" && kResults.count(value)) {
+            options.results = kResults.at(value);
+        } else if (arg == "--second-conversation") {
+            options.secondConversation = true;
         } else if (name == "--report" && !value.empty()) {
             options.reportPath = value;
         } else {

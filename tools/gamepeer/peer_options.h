@@ -22,6 +22,13 @@ enum class Reply {
     kHugeLength, // a length of 2^32-1 and a few bytes
 };
 
+// What the peer pokes as its results.
+enum class Results {
+    kGood,       // two "Achievement" and one "DungeonResult", one object each
+    kGarbage,    // texts that aren't Base64, or don't hold MessagePack
+    kTwoObjects, // one "Achievement" holding two packed objects
+};
+
 struct PeerOptions {
     bool exitAtOnce = false;   // ends before it does anything
     bool neverConnect = false; // never opens the pipe
@@ -29,8 +36,15 @@ struct PeerOptions {
     bool misbehaveOnPassword = false; // the reply choice applies to the second frame
     bool stay = false;                // keeps running after the hand-shake until ended
     int playSeconds = 20;             // otherwise: how long the "game" runs after it
-    int waitMs = 5000;                // each wait on the pipe
-    std::string reportPath;           // a file that receives every line too
+    int waitMs = 5000;                // each wait on the pipe, and the conversation's connect
+    // The conversation after "StartService".
+    bool noConversation = false;     // never opens it
+    bool endConversation = false;    // ends it right after poking (and plays on)
+    bool ignoreChecks = false;       // leaves the launcher's check words unanswered
+    bool secondConversation = false; // tries to open another one while it is open
+    Results results = Results::kGood;
+    int checks = 0;         // ends the conversation after answering this many (0: no limit)
+    std::string reportPath; // a file that receives every line too
 };
 
 // Reads the switches; false with a message for one it doesn't know.

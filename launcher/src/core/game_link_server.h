@@ -10,6 +10,8 @@
 #include <functional>
 #include <wx/string.h>
 
+class GameResultSink;
+
 class GameLinkServer {
 public:
     using Handler = std::function<void()>;
@@ -31,4 +33,8 @@ public:
     // Ends an open conversation and unregisters the service. Safe to call
     // more than once and before Create.
     virtual void Destroy() = 0;
+    // Where the game's poked results go (not owned; null drops them); the
+    // caller clears it before the sink goes. A service that takes no
+    // results ignores it.
+    virtual void SetResultSink(GameResultSink*) {}
 };

@@ -34,6 +34,10 @@ GameStartFlow::GameStartFlow(LauncherView& view, GameStartPort& port,
       m_onDisconnect(std::move(onDisconnect)), m_clock(std::move(clock)) {}
 
 GameStartFlow::~GameStartFlow() {
+    EndService();
+}
+
+void GameStartFlow::EndService() {
     LinkOf(m_services).Destroy();
 }
 

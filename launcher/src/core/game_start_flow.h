@@ -51,6 +51,10 @@ public:
     GameStartFlow(const GameStartFlow&) = delete;
     GameStartFlow& operator=(const GameStartFlow&) = delete;
 
+    // Ends an open conversation (the disconnect handler runs once more) and
+    // unregisters the service; the destructor does the same. Safe to repeat.
+    void EndService();
+
     void OnGameStartButton();
     // Makes the service name and starts the hand-shake worker; false when the
     // worker could not be made.

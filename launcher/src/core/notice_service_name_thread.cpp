@@ -73,8 +73,8 @@ wxThread::ExitCode NoticeServiceNameThread::Entry() {
 
     const platform::PipeStop stop = [this] { return Stopped(); };
     PipeConnection client;
-    const PipeResult waited = listener->WaitForClient(m_pipeWaitMs, client, stop);
-    if (waited == PipeResult::kCancelled) {
+    const PipeResult waited = WaitForTheGame(*listener, client);
+    if (waited == PipeResult::kCancelled || Stopped()) {
         return 0;
     }
     if (waited != PipeResult::kOk) {
@@ -83,14 +83,6 @@ wxThread::ExitCode NoticeServiceNameThread::Entry() {
         return 0;
     }
     LogLine(" 名前付きパイプの接続に成功");
-    if (!IsTheGame(client)) {
-        client.Close();
-        if (!Stopped()) {
-            LogLine(kNoConnection);
-            NotifyStatus(HandshakeStatus::kNoClient);
-        }
-        return 0;
-    }
 
     // Message 1: the bare name, no length, no terminator.
     client.Write(m_passPhrase.data(), m_passPhrase.size(), m_pipeWaitMs, stop);
@@ -123,9 +115,33 @@ wxThread::ExitCode NoticeServiceNameThread::Entry() {
     return 0;
 }
 
-bool NoticeServiceNameThread::IsTheGame(const PipeConnection& client) const {
+PipeResult NoticeServiceNameThread::WaitForTheGame(platform::PipeListener& listener,
+                                                   PipeConnection& client) const {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(m_pipeWaitMs);
+    const platform::PipeStop stop = [this] { return Stopped(); };
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0) {
+            return PipeResult::kTimedOut;
+        }
+        const PipeResult waited = listener.WaitForClient(static_cast<int>(left), client, stop);
+        if (waited == PipeResult::kRefused) {
+            continue; // another user's, already closed by the listener
+        }
+        if (waited != PipeResult::kOk || IsTheGame(client, deadline)) {
+            return waited;
+        }
+        // Another process of this user: it learns nothing, and the game may
+        // still be on its way.
+        client.Close();
+    }
+}
+
+bool NoticeServiceNameThread::IsTheGame(const PipeConnection& client,
+                                        std::chrono::steady_clock::time_point deadline) const {
     long gamePid = m_control->gamePid.load(std::memory_order_acquire);
     while (gamePid == 0 && std::chrono::steady_clock::now() < deadline) {
         if (!Cancellation().SleepFor(kPidPoll)) {

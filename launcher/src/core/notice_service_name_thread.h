@@ -13,7 +13,9 @@
 // earlier is held (without a byte sent) until the id is there, for at most one
 // pipe wait, and is accepted only when the kernel's record of the connecting
 // process (SO_PEERCRED) names that id. Anyone else, also a process of the same
-// user, ends the hand-shake as if no game had come.
+// user, is dropped without a byte sent, and the worker goes on waiting for the
+// game within the same pipe wait; when the wait ends without the game, the
+// hand-shake ends as if no game had come.
 #pragma once
 
 #include "common/worker/event_ids.h"
@@ -21,7 +23,12 @@
 #include "common/worker/worker.h"
 #include "platform/named_pipe.h"
 
+namespace platform {
+class PipeListener;
+}
+
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -70,8 +77,15 @@ protected:
     ExitCode Entry() override;
 
 private:
-    // True when the connected client is the started game (waits for its id).
-    bool IsTheGame(const platform::PipeConnection& client) const;
+    // Waits, for one pipe wait in all, until the started game connects,
+    // dropping every other client. kOk with the game in `client`; kTimedOut,
+    // kCancelled or kFailed otherwise.
+    platform::PipeResult WaitForTheGame(platform::PipeListener& listener,
+                                        platform::PipeConnection& client) const;
+    // True when the connected client is the started game (waits for its id
+    // until `deadline`).
+    bool IsTheGame(const platform::PipeConnection& client,
+                   std::chrono::steady_clock::time_point deadline) const;
     // Reads one frame and compares its plaintext with `expected` (alone or
     // followed by one NUL). On failure it has reported what the failure calls
     // for: status 1 or 2 with its log line, or only the decryption's line.

@@ -4,7 +4,7 @@
 
 bool PlaceholderGameLinkServer::Create(const wxString& serviceName, const wxString& topic) {
     wxLogStatus("PlaceholderGameLinkServer: service %s (topic %s) not registered: no "
-                "conversation service in this build",
+                "conversation service given",
                 serviceName, topic);
     return false;
 }

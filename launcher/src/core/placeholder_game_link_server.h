@@ -1,7 +1,8 @@
-// A conversation service that registers nothing: the program's stand-in until
-// the real service is joined to the game start. A game that completes the
-// pipe hand-shake finds no service, never connects, and the launcher closes at
-// its first check, as it does for any game that stays silent.
+// A conversation service that registers nothing: what the game start uses
+// when its services carry none (tests of the other flows). A game that
+// completes the pipe hand-shake finds no service, never connects, and the
+// launcher closes at its first check, as it does for any game that stays
+// silent.
 #pragma once
 
 #include "launcher/src/core/game_link_server.h"

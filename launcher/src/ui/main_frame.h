@@ -22,6 +22,7 @@
 #include "launcher/src/core/notice_link_policy.h"
 #include "launcher/src/core/sign_in_flow.h"
 #include "launcher/src/core/startup_sequence.h"
+#include "launcher/src/link/game_result_sink.h"
 #include "launcher/src/ui/frame_launcher_h.h"
 #include "launcher/src/ui/web_view_clicks.h"
 
@@ -33,7 +34,10 @@
 
 class MyProcess;
 
-class MainFrame : public frameLauncherH, public LauncherView, public GameStartPort {
+class MainFrame : public frameLauncherH,
+                  public LauncherView,
+                  public GameStartPort,
+                  public GameResultSink {
 public:
     // Checks the installation while it is built; when something is missing it
     // shows the reinstall message and closes itself (forced), so the caller
@@ -66,9 +70,10 @@ public:
     // began / ended.
     void OnIPCConnection();
     void OnIPCDisonnection();
-    // The game's results (one packed MessagePack object each) into the pool.
-    void AddDungeonResult(const wxMemoryBuffer& buffer);
-    void AddAchievement(const wxMemoryBuffer& buffer);
+    // --- GameResultSink: the game's poked results (one packed MessagePack
+    // object each) into the pool ---
+    void AddDungeonResult(const wxMemoryBuffer& buffer) override;
+    void AddAchievement(const wxMemoryBuffer& buffer) override;
 
     // --- GameStartPort ---
     bool StartHandshakeWorker(const wxString& serviceName,
@@ -122,7 +127,9 @@ protected:
     void OnCheckIPCConnection(wxTimerEvent& event);
     void OnCloseTimer(wxTimerEvent& event);
     void SetUpGameStart();
-    // Stops the timers, the hand-shake worker's link, the watch and the service.
+    // Ends the service (its disconnect handler may still run, while the
+    // timers and the flow exist), then stops the timers, the hand-shake
+    // worker's link and the watch.
     void TearDownGameStart();
     // Leaves the game running with nobody watching it.
     void DetachGameWatcher();

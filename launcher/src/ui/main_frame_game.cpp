@@ -16,9 +16,16 @@ void MainFrame::SetUpGameStart() {
     Bind(wxEVT_THREAD, &MainFrame::OnServiceNameEvent, this, sr::events::kHandshake);
     Bind(wxEVT_TIMER, &MainFrame::OnCheckIPCConnection, this, sr::events::kIpcCheckTimer);
     Bind(wxEVT_TIMER, &MainFrame::OnCloseTimer, this, sr::events::kCloseTimer);
+    if (m_services.gameLink) {
+        m_services.gameLink->SetResultSink(this);
+    }
 }
 
 void MainFrame::TearDownGameStart() {
+    m_gameFlow->EndService();
+    if (m_services.gameLink) {
+        m_services.gameLink->SetResultSink(nullptr);
+    }
     m_checkTimer.Stop();
     m_closeTimer.Stop();
     // A worker still waiting for the start flag ends; nothing it sends
@@ -27,7 +34,7 @@ void MainFrame::TearDownGameStart() {
         m_handshakeLink->Detach();
     }
     DetachGameWatcher();
-    m_gameFlow.reset(); // ends the conversation and unregisters the service
+    m_gameFlow.reset();
 }
 
 void MainFrame::DetachGameWatcher() {
