@@ -44,12 +44,6 @@ bool Shot(const std::string& name) {
     return RunProgram({"import", "-window", "root", folder + "/" + name + ".png"}).exitCode == 0;
 }
 
-bool ClickAt(const std::string& window, int x, int y) {
-    return RunProgram({"xdotool", "mousemove", "--window", window, std::to_string(x),
-                       std::to_string(y), "click", "1"})
-               .exitCode == 0;
-}
-
 TEST_F(LauncherConfigTest, SettingsButtonOpensTheDialogAndSaveWritesTheFile) {
     ASSERT_TRUE(PrepareServiceAndInstallation());
     ASSERT_TRUE(StartService());

@@ -28,23 +28,6 @@ std::string SaveFolder() {
     return sr_test::TestDir() + "/home/.local/share/Hollowpeak/Stonereach/" + kPlayerKey + "/save";
 }
 
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
-    std::map<std::string, std::string> tree;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file()) {
-            tree[fs::relative(entry.path(), folder).string()] = sr_test::ReadFile(entry.path());
-        }
-    }
-    return tree;
-}
-
-// Clicks at (x, y) of the window `id`.
-bool ClickAt(const std::string& id, int x, int y) {
-    return RunProgram({"xdotool", "mousemove", "--window", id, std::to_string(x), std::to_string(y),
-                       "click", "1"})
-               .exitCode == 0;
-}
-
 // Where the dialog's buttons sit in the main window and in the dialog (the
 // layouts are fixed; the dialog is one column of equal buttons).
 constexpr int kDataButtonX = 582, kDataButtonY = 392;
@@ -117,7 +100,7 @@ TEST_F(LauncherSaveDataTest, UploadThenDownloadBringsTheSaveFolderBackByteForByt
     sr_test::WriteFile(save + "/g00.sav", binary);
     sr_test::WriteFile(save + "/sub/a.dat", "in a subfolder");
     sr_test::WriteFile(save + "/.hidden", "hidden file");
-    const auto original = Snapshot(save);
+    const auto original = sr_test::FileTree(save);
 
     ASSERT_TRUE(PrepareServiceAndInstallation());
     ASSERT_TRUE(StartService());
@@ -149,7 +132,7 @@ TEST_F(LauncherSaveDataTest, UploadThenDownloadBringsTheSaveFolderBackByteForByt
     ASSERT_TRUE(
         Transfer(dialog, kDownloadY, "^ダウンロードの確認$", "^ダウンロードに成功しました$"))
         << Diagnostics();
-    EXPECT_EQ(Snapshot(save), original);
+    EXPECT_EQ(sr_test::FileTree(save), original);
     EXPECT_EQ(m_service->RequestCount("POST /products/27/save_data/upload.mpac"), 1);
     EXPECT_EQ(m_service->RequestCount("GET /products/27/save_data/1/download.mpac"), 1);
 }

@@ -78,6 +78,12 @@ bool TypeText(const std::string& id, const std::string& text) {
     return RunProgram(command).exitCode == 0;
 }
 
+bool ClickAt(const std::string& id, int x, int y) {
+    return RunProgram({"xdotool", "mousemove", "--window", id, std::to_string(x), std::to_string(y),
+                       "click", "1"})
+               .exitCode == 0;
+}
+
 bool CloseWindow(const std::string& id) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) {

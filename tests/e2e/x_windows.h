@@ -30,6 +30,10 @@ std::vector<std::string> VisibleTitles();
 // names such as "Return", "Tab", "ctrl+a") in order. False when xdotool failed.
 bool PressKeys(const std::string& id, const std::vector<std::string>& keys);
 
+// Clicks the left button at (x, y) of the window `id` (window coordinates).
+// False when xdotool failed.
+bool ClickAt(const std::string& id, int x, int y);
+
 // Gives `id` the keyboard focus and types `text` into its focused control.
 bool TypeText(const std::string& id, const std::string& text);
 

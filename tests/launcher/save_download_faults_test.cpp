@@ -20,16 +20,6 @@ namespace fs = std::filesystem;
 
 using Tree = std::map<std::string, std::string>; // relative path -> contents
 
-Tree Snapshot(const std::string& folder) {
-    Tree tree;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file()) {
-            tree[fs::relative(entry.path(), folder).string()] = sr_test::ReadFile(entry.path());
-        }
-    }
-    return tree;
-}
-
 std::set<std::string> Names(const std::string& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -81,7 +71,7 @@ protected:
 TEST_F(SaveDownloadFaultsTest, AThirdEntryThatCantBeWrittenLeavesTheOldFolder) {
     sr_test::WriteFile(save_ + "/g00.sav", "old save");
     sr_test::WriteFile(save_ + "/.hidden", "old hidden");
-    const Tree before = Snapshot(save_);
+    const Tree before = sr_test::FileTree(save_);
     const std::string archive = ArchiveOf({{"a.sav", std::string(1000, 'a')},
                                            {"b.sav", std::string(1000, 'b')},
                                            {"c.sav", std::string(300000, 'c')}});
@@ -98,7 +88,7 @@ TEST_F(SaveDownloadFaultsTest, AThirdEntryThatCantBeWrittenLeavesTheOldFolder) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(Snapshot(save_), before);
+    EXPECT_EQ(sr_test::FileTree(save_), before);
     EXPECT_EQ(Names(base_), std::set<std::string>{"save"});
 }
 
@@ -120,7 +110,7 @@ TEST_F(SaveDownloadFaultsTest, KilledDuringUnpacksTheFolderIsAlwaysOneWholeGener
             << round;
         // What the next start does.
         EXPECT_TRUE(RecoverSaveFolderSwap(wxString::FromUTF8(save_))) << round;
-        const Tree now = Snapshot(save_);
+        const Tree now = sr_test::FileTree(save_);
         EXPECT_TRUE(now == first || now == second) << "a mixed save folder after round " << round;
         EXPECT_EQ(Names(base_), std::set<std::string>{"save"}) << round;
     }

@@ -81,6 +81,17 @@ std::string ReadFile(const std::string& path) {
     return data.str();
 }
 
+std::map<std::string, std::string> FileTree(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            tree[fs::relative(entry.path(), folder).string()] = ReadFile(entry.path().string());
+        }
+    }
+    return tree;
+}
+
 bool FileExists(const std::string& path) {
     return std::filesystem::exists(path);
 }

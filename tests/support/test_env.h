@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 
 namespace sr_test {
@@ -18,6 +19,10 @@ const std::string& TestDir();
 void WriteFile(const std::string& path, const std::string& contents);
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
+
+// Every regular file below `folder`: its path relative to `folder` -> its
+// contents. For comparing a folder before and after an operation.
+std::map<std::string, std::string> FileTree(const std::string& folder);
 
 // Folder of the running test executable (tools and peers are built beside it).
 std::string BinaryDir();
