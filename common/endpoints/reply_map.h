@@ -9,7 +9,7 @@
 // into megabytes.
 //
 // The readers touch no process-wide state; they describe what they found in a
-// ReadStatus, which the service calls record in the application error state.
+// ReadStatus, whose code the service calls hand on in their result.
 #pragma once
 
 #include "common/msgpack/mp_reader.h"
@@ -34,7 +34,8 @@ struct ReadStatus {
     std::vector<std::string> missingKeys; // in the order they were looked up
 };
 
-// Writes status.code to the application error state (text empty) unless it is 0.
+// TRANSITION: writes status.code to the application error state; removed
+// once no worker records its failure there.
 void RecordReadStatus(const ReadStatus& status);
 
 class ReplyMap {

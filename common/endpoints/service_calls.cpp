@@ -12,8 +12,8 @@ namespace {
 template <typename Reply> using Reader = bool (*)(const void*, std::size_t, Reply&, ReadStatus&);
 
 CallResult Failed(int code) {
-    SetAppError(code, wxString());
-    return code == kErrHostNotResolved ? CallResult::kHostNotResolved : CallResult::kRequestFailed;
+    return {code == kErrHostNotResolved ? CallResult::kHostNotResolved : CallResult::kRequestFailed,
+            code};
 }
 
 CallResult Unbuildable(const char* call) {
@@ -26,8 +26,7 @@ template <typename Reply>
 CallResult ReadBody(const wxMemoryBuffer& body, Reader<Reply> read, Reply& reply) {
     ReadStatus status;
     const bool usable = read(body.GetData(), body.GetDataLen(), reply, status);
-    RecordReadStatus(status);
-    return usable ? CallResult::kDone : CallResult::kReplyUnusable;
+    return {usable ? CallResult::kDone : CallResult::kReplyUnusable, status.code};
 }
 
 // A plain GET (no request body) or POST, then the reading of its reply.

@@ -2,7 +2,8 @@
 
 namespace sr {
 
-void CancelFlag::Cancel() {
+bool CancelFlag::Cancel() {
+    std::lock_guard<std::mutex> commit(m_commitLock);
     {
         // Under the lock, so that a sleeper between its check and its wait
         // can't miss the wake-up.
@@ -10,6 +11,16 @@ void CancelFlag::Cancel() {
         m_set.store(true, std::memory_order_release);
     }
     m_wake.notify_all();
+    return Committed();
+}
+
+bool CancelFlag::CommitUnlessCancelled(const std::function<bool()>& commit) const {
+    std::lock_guard<std::mutex> guard(m_commitLock);
+    if (IsSet()) {
+        return false;
+    }
+    m_committed.store(true, std::memory_order_release);
+    return commit();
 }
 
 bool CancelFlag::SleepFor(std::chrono::milliseconds duration) const {

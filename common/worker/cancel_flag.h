@@ -4,11 +4,18 @@
 // transports check it on every read and every progress report) and gives up
 // at the next one. Sleeps taken through the flag end as soon as it is set, so
 // no wait of a worker outlives a cancellation.
+//
+// Work that ends in one step the player must be able to rely on (replacing a
+// folder, say) takes that step through CommitUnlessCancelled: the step and the
+// cancellation exclude each other, so an owner whose Cancel() returned false
+// knows that the step never happened and never will, and one whose Cancel()
+// returned true knows that it has happened completely.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace sr {
@@ -19,9 +26,17 @@ public:
     CancelFlag(const CancelFlag&) = delete;
     CancelFlag& operator=(const CancelFlag&) = delete;
 
-    // Sets the flag for good and wakes every sleep taken through it.
-    void Cancel();
+    // Sets the flag for good and wakes every sleep taken through it. Waits while
+    // a commit is under way; true when the work had already committed.
+    bool Cancel();
     bool IsSet() const { return m_set.load(std::memory_order_acquire); }
+
+    // Worker side: runs `commit` unless the flag is set, and keeps Cancel()
+    // waiting until it has returned. False, without running it, once the flag
+    // is set; otherwise what `commit` returned. The step counts as committed
+    // once it has begun, whatever it returns: it may have changed something.
+    bool CommitUnlessCancelled(const std::function<bool()>& commit) const;
+    bool Committed() const { return m_committed.load(std::memory_order_acquire); }
 
     // Sleeps for `duration`, or until the flag is set; false when the flag is
     // set (before or during the sleep).
@@ -34,7 +49,9 @@ public:
 
 private:
     std::atomic<bool> m_set{false};
+    mutable std::atomic<bool> m_committed{false};
     mutable std::mutex m_lock;
+    mutable std::mutex m_commitLock; // held by a commit and by Cancel()
     mutable std::condition_variable m_wake;
 };
 

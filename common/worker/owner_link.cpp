@@ -1,14 +1,25 @@
 #include "common/worker/owner_link.h"
 
 namespace sr {
+namespace {
+
+// What a notice carries beyond the event's own integer, long and string.
+struct NoticeNumbers {
+    int appError = 0;
+    std::int64_t value = 0;
+};
+
+} // namespace
 
 WorkerNotice ReadWorkerNotice(const wxThreadEvent& event) {
     WorkerNotice notice;
     notice.what = event.GetInt();
     notice.extra = event.GetExtraLong();
     notice.text = event.GetString();
-    // Every notification that OwnerLink queues carries the code.
-    notice.appError = event.GetPayload<int>();
+    // Every notification that OwnerLink queues carries these.
+    const NoticeNumbers numbers = event.GetPayload<NoticeNumbers>();
+    notice.appError = numbers.appError;
+    notice.value = numbers.value;
     return notice;
 }
 
@@ -35,7 +46,7 @@ bool OwnerLink::Notify(wxThreadEvent* event, const WorkerNotice& notice) {
     event->SetExtraLong(notice.extra);
     // Deep copies: the event crosses to the GUI thread.
     event->SetString(notice.text.Clone());
-    event->SetPayload<int>(notice.appError);
+    event->SetPayload(NoticeNumbers{notice.appError, notice.value});
     wxQueueEvent(m_owner, event);
     return true;
 }

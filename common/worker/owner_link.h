@@ -17,6 +17,7 @@
 
 #include "common/worker/cancel_flag.h"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <wx/event.h>
@@ -25,15 +26,16 @@
 namespace sr {
 
 // One notification as it travels in a wxEVT_THREAD event: the integer, the
-// extra long and the string of the event, plus the application error code
-// that the worker had recorded when it sent the notification (0 for none), so
-// that a message shows the code of this worker's failure, not whatever the
-// process-wide state says by the time the owner gets to it.
+// extra long and the string of the event, plus the application error code of
+// this worker's failure (0 for none) and a second number where a job has one.
+// The code travels with the notice because no worker writes the process-wide
+// error state: the owner records it where the player is told.
 struct WorkerNotice {
     int what = 0;
     long extra = 0;
     wxString text;
     int appError = 0;
+    std::int64_t value = 0;
 };
 
 // The owner's side: the notice that an event carries.
@@ -54,9 +56,10 @@ public:
     // one event.
     void Detach();
 
-    // Asks the worker to stop without cutting the link (program exit: what it
-    // still sends is harmless).
-    void Cancel() { m_cancel.Cancel(); }
+    // Asks the worker to stop without cutting the link: what it sent stays
+    // deliverable. True when the worker had already passed its commit point
+    // (see CancelFlag::CommitUnlessCancelled).
+    bool Cancel() { return m_cancel.Cancel(); }
     const CancelFlag& Cancellation() const { return m_cancel; }
 
     // Worker side: queues a wxEVT_THREAD event with the identifier `id` that

@@ -1,6 +1,8 @@
 #include "common/worker/wait_behind_progress.h"
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/weakref.h>
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
 #include <wx/utils.h>
@@ -9,15 +11,13 @@ namespace sr {
 namespace {
 
 // One pause of the loop: sleeps the poll interval, then lets the toolkit
-// process what is pending.
+// redraw the wait dialog and serve its buttons. A yield limited to these
+// categories leaves the application's pending events alone.
 void PauseBetweenPolls(int pollMs) {
     wxMilliSleep(pollMs);
-    // Redraws the wait dialog and serves its buttons. When the wait itself
-    // runs inside a yield further up, this returns at once...
-    wxTheApp->Yield(true);
-    // ...so the pending events, which the wait is for, are dispatched here in
-    // any case.
-    wxTheApp->ProcessPendingEvents();
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
+        loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
+    }
 }
 
 bool ConfirmStop(wxWindow* parent, const WaitOptions& options) {
@@ -33,6 +33,7 @@ bool ConfirmStop(wxWindow* parent, const WaitOptions& options) {
 
 WaitEnd WaitBehindProgress(wxWindow* parent, const WaitOptions& options,
                            const std::function<bool()>& done, int pollMs) {
+    const wxWeakRef<wxWindow> view(parent);
     WaitEnd end = WaitEnd::kDone;
     {
         wxProgressDialog wait(options.title, options.message, 100, parent,
@@ -58,7 +59,14 @@ WaitEnd WaitBehindProgress(wxWindow* parent, const WaitOptions& options,
                 break;
             }
             PauseBetweenPolls(pollMs);
+            if (parent && !view) {
+                end = WaitEnd::kViewGone;
+                break;
+            }
         }
+    }
+    if (parent && !view) {
+        return WaitEnd::kViewGone;
     }
     if (parent) {
         parent->Enable();

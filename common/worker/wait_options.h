@@ -20,8 +20,10 @@ struct WaitOptions {
 };
 
 enum class WaitEnd {
-    kDone,    // the end condition became true
-    kStopped, // the user stopped waiting
+    kDone,       // the end condition became true
+    kStopped,    // the user stopped waiting
+    kViewGone,   // the window the wait stood in front of was destroyed meanwhile
+    kNotStarted, // the job to wait for couldn't be started
 };
 
 } // namespace sr

@@ -1,6 +1,5 @@
 #include "common/worker/worker.h"
 
-#include "common/app_error.h"
 #include "common/settings.h"
 
 #include <condition_variable>
@@ -10,19 +9,17 @@
 #include <utility>
 #include <vector>
 #include <wx/log.h>
+#include "common/app_error.h"
 
 namespace sr {
 namespace {
 
-// The links of the workers that run, for the exit, and the workers whose
-// threads have ended but are not joined yet. The threads are joinable: a
-// detached thread still runs the toolkit's exit code after its object is gone,
-// and a program that ends at that moment crashes in it.
+// The links of the workers whose threads are still at work, for the exit.
 struct Running {
     std::mutex lock;
     std::condition_variable gone;
     std::multiset<std::shared_ptr<OwnerLink>> links;
-    std::vector<Worker*> ended;
+    std::vector<Worker*> legacyEnded; // TRANSITION
 };
 
 Running& TheRunning() {
@@ -43,41 +40,48 @@ Worker::Worker(std::shared_ptr<OwnerLink> owner, int minimumMs)
 }
 
 Worker::~Worker() {
+    // A worker whose thread never ran (Run() failed) never reached OnExit.
+    if (!m_listed.load()) {
+        return;
+    }
     Running& running = TheRunning();
     {
         std::lock_guard<std::mutex> guard(running.lock);
-        if (!m_listed) {
-            return;
-        }
         running.links.erase(running.links.find(m_owner));
     }
     running.gone.notify_all();
 }
 
-void Worker::ReapEnded() {
+namespace {
+// TRANSITION: joins and deletes the fire-and-forget workers that have ended.
+void ReapLegacy() {
     std::vector<Worker*> ended;
     {
         Running& running = TheRunning();
         std::lock_guard<std::mutex> guard(running.lock);
-        ended.swap(running.ended);
+        ended.swap(running.legacyEnded);
     }
     for (Worker* worker : ended) {
-        // The thread has left OnExit, so this returns as soon as it is gone.
         worker->Wait(wxTHREAD_WAIT_BLOCK);
         delete worker;
     }
 }
+} // namespace
 
 bool Worker::Start(Worker* worker) {
-    ReapEnded();
+    ReapLegacy();
+    worker->m_legacy = true;
     if (worker->Run() == wxTHREAD_NO_ERROR) {
         return true;
     }
-    // Run() failed, so the thread never started and never reaches OnExit.
     delete worker;
     SetAppError(kErrThreadNotCreated, wxString());
     wxLogError("Can't create thread!");
     return false;
+}
+
+void Worker::Notify(wxThreadEvent* event, const WorkerNotice& notice) const {
+    m_owner->Notify(event, notice);
 }
 
 void Worker::CancelAll() {
@@ -90,13 +94,13 @@ void Worker::CancelAll() {
 
 bool Worker::WaitForAll(std::chrono::milliseconds limit) {
     Running& running = TheRunning();
-    bool allEnded = false;
+    bool all = false;
     {
         std::unique_lock<std::mutex> guard(running.lock);
-        allEnded = running.gone.wait_for(guard, limit, [&] { return running.links.empty(); });
+        all = running.gone.wait_for(guard, limit, [&] { return running.links.empty(); });
     }
-    ReapEnded();
-    return allEnded;
+    ReapLegacy();
+    return all;
 }
 
 void Worker::WaitOutMinimum() const {
@@ -107,10 +111,6 @@ void Worker::Notify(int eventId, const WorkerNotice& notice) const {
     m_owner->Notify(eventId, notice);
 }
 
-void Worker::Notify(wxThreadEvent* event, const WorkerNotice& notice) const {
-    m_owner->Notify(event, notice);
-}
-
 void Worker::OnExit() {
     OPENSSL_thread_stop();
     Running& running = TheRunning();
@@ -118,11 +118,11 @@ void Worker::OnExit() {
         std::lock_guard<std::mutex> guard(running.lock);
         running.links.erase(running.links.find(m_owner));
         m_listed = false;
-        running.ended.push_back(this);
+        if (m_legacy) {
+            running.legacyEnded.push_back(this);
+        }
     }
-    // Nothing is notified any more: the owner's side of the link sees the
-    // worker gone now, not when the kit gets round to joining it.
-    m_owner.reset();
+    m_ended.store(true, std::memory_order_release);
     running.gone.notify_all();
 }
 

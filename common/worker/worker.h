@@ -1,15 +1,18 @@
-// The base of every worker thread: a detached wxThread that owns its link to
-// the owner, the stopwatch of its minimum duration and its clean-up. A worker
-// derives from it, does its work in Entry(), and reports only through
-// Notify(); it never names a window.
+// The base of every worker thread: a joinable wxThread that holds its link to
+// the owner and the stopwatch of its minimum duration. A job derives from it
+// (through sr::Job, which types its notices), does its work in Entry(), and
+// reports only through its notices; it never names a window and never writes
+// the process-wide error state: a failure's code travels in the notice.
 //
-// The kit also knows every worker that is running, so that the program's exit
-// can ask them all to stop and wait until they have ended before it cleans
-// the libraries up under their feet (see NetworkScope).
+// Exactly one JobOwner starts, owns and joins each worker. The kit also keeps
+// the links of the workers that are running, so that the program's exit can
+// ask them all to stop and wait until they have ended before it cleans the
+// libraries up under their feet (see NetworkScope).
 #pragma once
 
 #include "common/worker/owner_link.h"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <wx/thread.h>
@@ -18,26 +21,26 @@ namespace sr {
 
 class Worker : public wxThread {
 public:
-    // Starts a worker made with new; the kit owns it from here on and deletes it
-    // after its thread has ended (joined at the next Start or WaitForAll, so no
-    // thread is still inside the toolkit's code when the program exits).
-    // When the thread can't be started it deletes the worker, records
-    // application error 0x55 and logs the error record "Can't create thread!"
-    // (which the user sees), and returns false.
-    static bool Start(Worker* worker);
+    ~Worker() override;
 
     // Asks every running worker to stop (their links' cancel flags).
     static void CancelAll();
-    // Waits until every worker has ended, at most `limit`, then joins and
-    // deletes them; false on the limit.
+    // Waits until every worker's thread has left its work, at most `limit`;
+    // false on the limit. The owners join them.
     static bool WaitForAll(std::chrono::milliseconds limit);
+
+    // TRANSITION: the fire-and-forget start of the workers not yet owned by a
+    // JobOwner; removed once every job runs on one.
+    static bool Start(Worker* worker);
+
+    // Whether the thread has left Entry() (its last notice is queued).
+    bool HasEnded() const { return m_ended.load(std::memory_order_acquire); }
 
 protected:
     // `minimumMs`: the shortest time from construction to the final notice, so
     // that the owner's wait dialog never just flashes up and vanishes; a
     // negative value means the settings' workerMinimumMs as it is now.
     Worker(std::shared_ptr<OwnerLink> owner, int minimumMs);
-    ~Worker() override;
 
     // Set when the owner gave up; the work should end at the next chunk.
     const CancelFlag& Cancellation() const { return m_owner->Cancellation(); }
@@ -48,20 +51,19 @@ protected:
 
     // Queues one notification to the owner (dropped once the owner detached).
     void Notify(int eventId, const WorkerNotice& notice) const;
-    // The same with an event of the worker's own type, made with new.
+    // TRANSITION: an event of the worker's own type, made with new.
     void Notify(wxThreadEvent* event, const WorkerNotice& notice) const;
 
     // Releases what the thread's libraries keep per thread (OpenSSL's error
-    // queue, used through libcurl and the digest) and hands the ended worker to
-    // the kit for joining.
+    // queue, used through libcurl and the digest) and tells the kit and the
+    // owner that the work has ended.
     void OnExit() final;
 
 private:
-    // Joins and deletes the workers whose threads have ended.
-    static void ReapEnded();
-
     std::shared_ptr<OwnerLink> m_owner;
-    bool m_listed = true; // still among the running workers
+    std::atomic<bool> m_listed{true}; // still among the running workers
+    std::atomic<bool> m_ended{false};
+    bool m_legacy = false; // TRANSITION: started by Start(), joined by the kit
     std::chrono::steady_clock::time_point m_minimumEnd;
 };
 

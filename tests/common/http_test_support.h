@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <optional>
 #include <vector>
 #include <wx/log.h>
 
@@ -34,10 +35,10 @@ protected:
 
 // Runs `work` on a thread of its own, as the programs' workers do, and waits.
 template <typename Work> auto OnWorker(Work work) {
-    decltype(work()) result{};
-    std::thread worker([&] { result = work(); });
+    std::optional<decltype(work())> result;
+    std::thread worker([&] { result.emplace(work()); });
     worker.join();
-    return result;
+    return *result;
 }
 
 // A bare TCP server for what httplib hides or won't do: it records each

@@ -76,11 +76,11 @@ TEST_F(ServiceCalls, VersionCheckOutcomesAndTheirCodes) {
         status = row.status;
         sr::SetAppError(0, wxString());
         NextPatchReply reply;
-        EXPECT_EQ(
-            OnWorker([&] { return CheckNextPatch("5d41402abc4b2a76b9719d911017c592", reply); }),
-            row.result)
-            << row.name;
-        EXPECT_EQ(sr::GetAppErrorCode(), row.code) << row.name;
+        const CallResult result =
+            OnWorker([&] { return CheckNextPatch("5d41402abc4b2a76b9719d911017c592", reply); });
+        EXPECT_EQ(result, row.result) << row.name;
+        EXPECT_EQ(result.appError, row.code) << row.name;
+        EXPECT_EQ(sr::GetAppErrorCode(), 0) << row.name << ": the process-wide code is left alone";
         EXPECT_EQ(seenMd5, "5d41402abc4b2a76b9719d911017c592") << row.name;
         if (row.result == CallResult::kDone) {
             EXPECT_EQ(reply.returnCode, 1);
@@ -90,8 +90,9 @@ TEST_F(ServiceCalls, VersionCheckOutcomesAndTheirCodes) {
 
     sr::Settings::Mutable().serviceHost = "nonexistent.invalid";
     NextPatchReply reply;
-    EXPECT_EQ(OnWorker([&] { return CheckNextPatch("x", reply); }), CallResult::kHostNotResolved);
-    EXPECT_EQ(sr::GetAppErrorCode(), 86);
+    const CallResult unresolved = OnWorker([&] { return CheckNextPatch("x", reply); });
+    EXPECT_EQ(unresolved, CallResult::kHostNotResolved);
+    EXPECT_EQ(unresolved.appError, 86);
 }
 
 TEST_F(ServiceCalls, QueryValuesReachTheServiceIntact) {
@@ -109,12 +110,13 @@ TEST_F(ServiceCalls, QueryValuesReachTheServiceIntact) {
                   });
     Serve();
     SaveDataListReply reply;
-    ASSERT_EQ(OnWorker([&] { return ListSaveData("27", "key 1", "a&b c#d", reply); }),
-              CallResult::kDone);
+    const CallResult result =
+        OnWorker([&] { return ListSaveData("27", "key 1", "a&b c#d", reply); });
+    ASSERT_EQ(result, CallResult::kDone);
     const httplib::Params expected{{"session_key", "key 1"}, {"user_id", "a&b c#d"}};
     EXPECT_EQ(seen, expected) << "a user name can't add or cut query values";
     EXPECT_FALSE(reply.HasSaveData());
-    EXPECT_EQ(sr::GetAppErrorCode(), 0);
+    EXPECT_EQ(result.appError, 0);
 }
 
 TEST_F(ServiceCalls, DownloadWithAnUpperCaseDigestLeavesNoBody) {
@@ -125,8 +127,9 @@ TEST_F(ServiceCalls, DownloadWithAnUpperCaseDigestLeavesNoBody) {
     });
     Serve();
     SaveDownloadReply reply;
-    EXPECT_EQ(OnWorker([&] { return DownloadSaveData("27", "k", "u", reply); }), CallResult::kDone);
-    EXPECT_EQ(sr::GetAppErrorCode(), 96);
+    const CallResult result = OnWorker([&] { return DownloadSaveData("27", "k", "u", reply); });
+    EXPECT_EQ(result, CallResult::kDone);
+    EXPECT_EQ(result.appError, 96);
     EXPECT_EQ(reply.body.GetDataLen(), 0u);
 }
 
@@ -189,8 +192,9 @@ TEST_F(ServiceCalls, SignInOverTls) {
         answer = row.answer;
         sr::SetAppError(0, wxString());
         SignInReply reply;
-        EXPECT_EQ(SignIn(row.caBundle, "a@b.jp", "pw", "PC", reply), row.result) << row.name;
-        EXPECT_EQ(sr::GetAppErrorCode(), row.code) << row.name;
+        const CallResult result = SignIn(row.caBundle, "a@b.jp", "pw", "PC", reply);
+        EXPECT_EQ(result, row.result) << row.name;
+        EXPECT_EQ(result.appError, row.code) << row.name;
         if (row.result == CallResult::kDone) {
             EXPECT_EQ(form, "\x83\xac"
                             "machine_name\xa2PC\xa4name\xa6"
@@ -245,8 +249,9 @@ TEST_F(ServiceCalls, EveryCallHandsItsCancelFlagToTheTransport) {
     for (const Row& row : rows) {
         sr::SetAppError(0, wxString());
         sr_test::StatusLines log;
-        EXPECT_EQ(OnWorker(row.call), CallResult::kRequestFailed) << row.name;
-        EXPECT_EQ(sr::GetAppErrorCode(), 87) << row.name;
+        const CallResult result = OnWorker(row.call);
+        EXPECT_EQ(result, CallResult::kRequestFailed) << row.name;
+        EXPECT_EQ(result.appError, 87) << row.name;
         EXPECT_EQ(log.Lines(), std::vector<std::string>{"request cancelled"}) << row.name;
     }
     EXPECT_EQ(reached, 0) << "a cancelled call sends nothing";

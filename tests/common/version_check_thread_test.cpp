@@ -9,13 +9,14 @@
 #include "tests/support/test_env.h"
 #include "tests/support/thread_event_recorder.h"
 
-#include <future>
+#include <atomic>
+#include <thread>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
 using sr::endpoints::CallResult;
 using sr::endpoints::NextPatchReply;
-using sr_test::ThreadEventRecorder;
+using Recorder = sr_test::JobRecorder<VersionCheckJob>;
 
 namespace {
 
@@ -30,12 +31,13 @@ std::string MakeExecutable() {
 
 // Starts a worker for the recorder and waits until it has ended.
 void RunCheck(
-    ThreadEventRecorder& owner, const std::string& executable,
+    Recorder& owner, const std::string& executable,
     VersionCheckThread::CheckCall check = [](auto&... a) {
         return sr::endpoints::CheckNextPatch(a...);
     }) {
-    auto* worker = new VersionCheckThread(owner.Link(), executable, std::move(check));
-    ASSERT_EQ(worker->Run(), wxTHREAD_NO_ERROR);
+    ASSERT_TRUE(owner.Start([&](std::shared_ptr<sr::OwnerLink> link) {
+        return std::make_unique<VersionCheckThread>(std::move(link), executable, check);
+    }));
     ASSERT_TRUE(owner.WaitForWorkerEnd()) << "the version check worker did not end";
 }
 
@@ -90,7 +92,7 @@ TEST_F(VersionCheckThreadTest, NotifiesInOrderForEachOutcome) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         sr_test::WorkerLogLines log;
-        ThreadEventRecorder owner(sr::events::kVersionCheck);
+        Recorder owner;
         std::string digest;
         RunCheck(owner, executable,
                  [&](const wxString& md5, NextPatchReply& reply, const sr::CancelFlag&) {
@@ -106,7 +108,7 @@ TEST_F(VersionCheckThreadTest, NotifiesInOrderForEachOutcome) {
 
 TEST_F(VersionCheckThreadTest, ReportsNoEarlierThanTheMinimumEvenWhenTheReplyIsImmediate) {
     sr::Settings::Mutable().timings.workerMinimumMs = 3000;
-    ThreadEventRecorder owner(sr::events::kVersionCheck);
+    Recorder owner;
     RunCheck(owner, MakeExecutable(),
              [](const wxString&, NextPatchReply& reply, const sr::CancelFlag&) {
                  reply = {0, "", "", ""};
@@ -120,7 +122,7 @@ TEST_F(VersionCheckThreadTest, MissingExecutableSendsNothingAndDoesNotWaitTheMin
     // A minimum far beyond the wait of RunCheck: the worker must not sit it out.
     sr::Settings::Mutable().timings.workerMinimumMs = 600000;
     sr::SetAppError(sr::kErrVersionMissing, wxString());
-    ThreadEventRecorder owner(sr::events::kVersionCheck);
+    Recorder owner;
     int requests = 0;
     RunCheck(owner, sr_test::TestDir() + "/install/game/game.exe",
              [&](const wxString&, NextPatchReply&, const sr::CancelFlag&) {
@@ -132,24 +134,30 @@ TEST_F(VersionCheckThreadTest, MissingExecutableSendsNothingAndDoesNotWaitTheMin
     EXPECT_EQ(sr::GetAppErrorCode(), sr::kErrVersionMissing) << "error state left alone";
 }
 
-TEST_F(VersionCheckThreadTest, OwnerThatDetachedGetsNothingMoreAndTheWorkerStillEnds) {
-    ThreadEventRecorder owner(sr::events::kVersionCheck);
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    auto* worker = new VersionCheckThread(
-        owner.Link(), MakeExecutable(),
-        [released](const wxString&, NextPatchReply& reply, const sr::CancelFlag&) {
-            released.wait();
-            reply = {1, "d", "v", "u"};
-            return CallResult::kDone;
-        });
-    ASSERT_EQ(worker->Run(), wxTHREAD_NO_ERROR);
-
-    // The owner closes while the request is under way.
-    owner.Link()->Detach();
-    release.set_value();
-    ASSERT_TRUE(owner.WaitForWorkerEnd()) << "the version check worker did not end";
-    // Only "started" can have arrived, queued before the owner detached.
+TEST_F(VersionCheckThreadTest, AnOwnerThatStopsTheJobGetsNothingMoreAndACancelledResult) {
+    Recorder owner;
+    std::atomic<bool> asked{false};
+    ASSERT_TRUE(owner.Start([&](std::shared_ptr<sr::OwnerLink> link) {
+        return std::make_unique<VersionCheckThread>(
+            std::move(link), MakeExecutable(),
+            [&asked](const wxString&, NextPatchReply& reply, const sr::CancelFlag& cancel) {
+                asked = true;
+                // A request that only the cancellation ends.
+                cancel.SleepFor(std::chrono::minutes(1));
+                reply = {1, "d", "v", "u"};
+                return CallResult(CallResult::kRequestFailed, sr::kErrRequestFailed);
+            });
+    }));
+    while (!asked) {
+        std::this_thread::sleep_for(1ms);
+    }
+    const auto before = std::chrono::steady_clock::now();
+    const VersionCheckNotice& result = owner.Job().Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s) << "the cancel did not end the wait";
+    EXPECT_EQ(result.state, VersionCheckState::kCancelled);
+    EXPECT_FALSE(owner.Job().Running()) << "the worker was not joined";
+    owner.Pump();
+    // Only "started" can have arrived, dispatched before the owner stopped.
     EXPECT_LE(owner.Notices().size(), 1u) << owner.Summary();
 }
 
@@ -206,13 +214,13 @@ TEST_F(VersionCheckOverHttp, AsksForTheNextPatchOfTheExecutablesDigest) {
         std::unique_ptr<sr_test::LocalServer> serving(new sr_test::LocalServer(server));
         sr::Settings::Mutable().httpPort = serving->Port();
         sr::SetAppError(sr::kErrNone, wxString());
-        ThreadEventRecorder owner(sr::events::kVersionCheck);
+        Recorder owner;
 
         RunCheck(owner, executable);
         serving.reset(); // joins the server's thread, so `targets` is complete
 
         EXPECT_EQ(owner.Summary(), row.expected);
-        EXPECT_EQ(sr::GetAppErrorCode(), row.code);
+        EXPECT_EQ(sr::GetAppErrorCode(), sr::kErrNone) << "a worker leaves the process-wide code alone";
         ASSERT_FALSE(owner.Notices().empty());
         EXPECT_EQ(owner.Notices().back().appError, row.code) << "the final notice carries the code";
         EXPECT_EQ(targets, std::vector<std::string>{"GET /products/27/patches/next.mpac?md5=" +

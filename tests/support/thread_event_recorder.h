@@ -1,9 +1,9 @@
-// A stand-in for a worker's owner window in tests without a display: a plain
-// event handler that records the worker's wxEVT_THREAD notifications, and the
-// status lines that the worker logs, as the GUI thread receives them.
+// A stand-in for a job's owner in tests without a display: a JobOwner that
+// records every notice of its job, and the status lines that the worker logs,
+// as the GUI thread receives them.
 #pragma once
 
-#include "common/worker/owner_link.h"
+#include "common/worker/job_owner.h"
 
 #include <chrono>
 #include <memory>
@@ -16,7 +16,7 @@
 
 namespace sr_test {
 
-class ThreadEventRecorder : public wxEvtHandler {
+template <class Traits> class JobRecorder {
 public:
     struct Notice {
         int what;
@@ -24,31 +24,44 @@ public:
         std::string text;                // UTF-8
         int appError;                    // the code the notice carries
         std::chrono::milliseconds after; // since the recorder was made
+        std::int64_t value;
     };
 
-    explicit ThreadEventRecorder(int id)
-        : m_start(std::chrono::steady_clock::now()), m_link(sr::OwnerLink::Create(this)) {
-        Bind(wxEVT_THREAD, &ThreadEventRecorder::OnThread, this, id);
+    JobRecorder() : m_start(std::chrono::steady_clock::now()) {
+        m_job.OnNotice([this](const typename sr::JobOwner<Traits>::Notice& notice) {
+            m_notices.push_back({static_cast<int>(notice.state), notice.extra,
+                                 notice.text.utf8_string(), notice.appError,
+                                 std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - m_start),
+                                 notice.value});
+        });
     }
-    ~ThreadEventRecorder() override { m_link->Detach(); }
 
-    // The link to hand to the worker.
-    const std::shared_ptr<sr::OwnerLink>& Link() const { return m_link; }
+    sr::JobOwner<Traits>& Job() { return m_job; }
 
-    // Dispatches queued events, as the owner's modal loop does, until the
-    // worker has let go of its link (it has ended and deleted itself) or the
-    // limit passes. False on the limit.
+    // Starts the worker that `make` builds around the owner's link.
+    bool Start(const typename sr::JobOwner<Traits>::Make& make) { return m_job.Start(make); }
+
+    // Dispatches the job's notices, as the owner's wait does, until its thread
+    // has ended or the limit passes, then joins it. False on the limit.
     bool WaitForWorkerEnd(std::chrono::seconds limit = std::chrono::seconds(30)) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (m_link.use_count() > 1) {
+        while (m_job.Running() && !m_job.ThreadEnded()) {
             if (std::chrono::steady_clock::now() > deadline) {
                 return false;
             }
             Pump();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        Pump(); // whatever was queued just before the end
+        m_job.Join();
+        wxLog::FlushActive();
         return true;
+    }
+
+    // Dispatches what has arrived so far.
+    void Pump() {
+        m_job.DispatchPending();
+        wxLog::FlushActive(); // moves the worker's buffered log records to the target
     }
 
     const std::vector<Notice>& Notices() const { return m_notices; }
@@ -65,28 +78,14 @@ public:
     }
 
 private:
-    void Pump() {
-        // The application's dispatch, as a modal loop does it: unlike the
-        // handler's own, it doesn't insist that something be pending.
-        wxAppConsole::GetInstance()->ProcessPendingEvents();
-        wxLog::FlushActive(); // moves the worker's buffered log records to the target
-    }
-
-    void OnThread(wxThreadEvent& event) {
-        const sr::WorkerNotice notice = sr::ReadWorkerNotice(event);
-        m_notices.push_back({notice.what, notice.extra, notice.text.utf8_string(), notice.appError,
-                             std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::steady_clock::now() - m_start)});
-    }
-
     std::chrono::steady_clock::time_point m_start;
-    std::shared_ptr<sr::OwnerLink> m_link;
     std::vector<Notice> m_notices;
+    sr::JobOwner<Traits> m_job; // last: joined before the rest goes
 };
 
 // Keeps the status-level lines that reach the active log target while it
-// lives, including those that workers logged (ThreadEventRecorder flushes
-// them to the GUI thread).
+// lives, including those that workers logged (JobRecorder flushes them to the
+// GUI thread).
 class WorkerLogLines : public wxLog {
 public:
     WorkerLogLines() : m_previous(wxLog::SetActiveTarget(this)) {}
