@@ -30,11 +30,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 #include <wx/checkbox.h>
 #include <wx/log.h>
 #include <wx/progdlg.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/weakref.h>
 
 namespace sr_test {
@@ -90,7 +92,7 @@ public:
         m_state->accounts[email] = account;
     }
     // The version check's answer: a read reply with `returnCode`, or a failed
-    // call that leaves `errorCode` in the application error state.
+    // call whose result carries `errorCode`.
     void AnswerVersion(int returnCode) {
         std::lock_guard<std::mutex> guard(m_state->lock);
         m_state->versionFailure.reset();
@@ -137,14 +139,14 @@ public:
             std::lock_guard<std::mutex> guard(state->lock);
             ++state->versionRequests;
             if (state->versionFailure) {
-                sr::SetAppError(state->versionFailure->second, wxString());
-                return state->versionFailure->first;
+                return sr::endpoints::CallResult(state->versionFailure->first,
+                                                 state->versionFailure->second);
             }
             reply.returnCode = state->versionCode;
             reply.md5 = "0123456789abcdef0123456789abcdef";
             reply.version = "1.2.4";
             reply.url = "http://127.0.0.1/patches/p.exe";
-            return sr::endpoints::CallResult::kDone;
+            return sr::endpoints::CallResult(sr::endpoints::CallResult::kDone);
         };
     }
 
@@ -285,34 +287,55 @@ inline std::string AllLines(const WorkerLogLines& lines) {
 inline const std::string kBaseTitle = "Kestrelmark -Umbravale- Ver.1.2.3";
 inline const std::string kOfflineTitle = kBaseTitle + " (オフライン)";
 
+// Runs `poll` every few milliseconds while it lives, also while a wait dialog
+// runs: the wait's pauses let the toolkit's timers fire, but they send no
+// idle events and dispatch no queued ones.
+class PollWhileWaiting {
+public:
+    explicit PollWhileWaiting(std::function<void()> poll) : m_poll(std::move(poll)) {
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_poll(); });
+        m_timer.Start(5);
+    }
+    PollWhileWaiting(const PollWhileWaiting&) = delete;
+    PollWhileWaiting& operator=(const PollWhileWaiting&) = delete;
+
+private:
+    std::function<void()> m_poll;
+    wxTimer m_timer;
+};
+
+// The wait dialogs (progress dialogs) that are up now.
+inline std::vector<wxGenericProgressDialog*> ShownWaitDialogs() {
+    std::vector<wxGenericProgressDialog*> shown;
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* wait = dynamic_cast<wxGenericProgressDialog*>(window);
+        if (wait && wait->IsShown()) {
+            shown.push_back(wait);
+        }
+    }
+    return shown;
+}
+
 // Notes the wait dialogs that show while it lives, as "title|message", each
 // once in the order they first showed, and whether every other window was
 // disabled meanwhile (the wait is application-modal).
 class WaitDialogWatcher {
 public:
-    WaitDialogWatcher() { wxTheApp->Bind(wxEVT_IDLE, &WaitDialogWatcher::OnIdle, this); }
-    ~WaitDialogWatcher() { wxTheApp->Unbind(wxEVT_IDLE, &WaitDialogWatcher::OnIdle, this); }
-    WaitDialogWatcher(const WaitDialogWatcher&) = delete;
-    WaitDialogWatcher& operator=(const WaitDialogWatcher&) = delete;
+    WaitDialogWatcher() : m_poll([this] { Look(); }) {}
 
     const std::vector<std::string>& Seen() const { return m_seen; }
     bool OthersDisabled() const { return m_othersDisabled; }
 
 private:
-    void OnIdle(wxIdleEvent& event) {
-        event.Skip();
-        for (wxWindow* window : wxTopLevelWindows) {
-            auto* wait = dynamic_cast<wxGenericProgressDialog*>(window);
-            if (!wait || !wait->IsShown()) {
-                continue;
-            }
+    void Look() {
+        for (wxGenericProgressDialog* wait : ShownWaitDialogs()) {
             const std::string seen =
                 wait->GetTitle().utf8_string() + "|" + wait->GetMessage().utf8_string();
             if (std::find(m_seen.begin(), m_seen.end(), seen) == m_seen.end()) {
                 m_seen.push_back(seen);
             }
             for (wxWindow* other : wxTopLevelWindows) {
-                if (other != window && other->IsShown() && other->IsEnabled()) {
+                if (other != wait && other->IsShown() && other->IsEnabled()) {
                     m_othersDisabled = false;
                 }
             }
@@ -321,6 +344,7 @@ private:
 
     std::vector<std::string> m_seen;
     bool m_othersDisabled = true;
+    PollWhileWaiting m_poll; // last: stops before the rest goes
 };
 
 // A registry value as UTF-8, or "<absent>".

@@ -6,12 +6,9 @@
 #include "platform/machine_identity.h"
 #include "tests/gui/launcher_window_fixture.h"
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <mutex>
 #include <wx/progdlg.h>
 
 namespace {
@@ -134,46 +131,33 @@ TEST_F(SignInTest, RememberedCredentialsSignInWithOnlyTheWaitDialog) {
 // takes the same way) the first time one shows.
 class AbortFirstWait {
 public:
-    AbortFirstWait() { wxTheApp->Bind(wxEVT_IDLE, &AbortFirstWait::OnIdle, this); }
-    ~AbortFirstWait() { wxTheApp->Unbind(wxEVT_IDLE, &AbortFirstWait::OnIdle, this); }
-    AbortFirstWait(const AbortFirstWait&) = delete;
-    AbortFirstWait& operator=(const AbortFirstWait&) = delete;
+    AbortFirstWait() : m_poll([this] { Look(); }) {}
 
 private:
-    void OnIdle(wxIdleEvent& event) {
-        event.Skip();
-        for (wxWindow* window : wxTopLevelWindows) {
-            auto* wait = dynamic_cast<wxGenericProgressDialog*>(window);
-            if (!m_done && wait && wait->IsShown()) {
+    void Look() {
+        for (wxGenericProgressDialog* wait : sr_test::ShownWaitDialogs()) {
+            if (!m_done) {
                 m_done = true;
                 wait->Close();
             }
         }
     }
     bool m_done = false;
-};
-
-// A sign-in that answers "signed in" only when the test lets it.
-struct HeldSignIn {
-    std::mutex lock;
-    std::condition_variable released;
-    bool release = false;
+    sr_test::PollWhileWaiting m_poll; // last: stops before the rest goes
 };
 
 TEST_F(SignInTest, AbortedWaitReopensTheDialogAndItsLateAnswerIsDropped) {
     Remember("aoi@example.com", "pw", "Aoi");
     WriteRegValue("LastSignIn", "1700000000");
-    auto held = std::make_shared<HeldSignIn>();
-    m_services.signIn = [held](const wxString&, const wxString&, const wxString&, const wxString&,
-                               sr::endpoints::SignInReply& reply, const sr::CancelFlag&) {
-        // Deaf to the cancellation on purpose: a late answer must be dropped
-        // even when the request can't be stopped.
-        std::unique_lock<std::mutex> guard(held->lock);
-        held->released.wait(guard, [&] { return held->release; });
+    // A request that answers "signed in" only once it has been cancelled: the
+    // late answer that the abort must drop.
+    m_services.signIn = [](const wxString&, const wxString&, const wxString&, const wxString&,
+                           sr::endpoints::SignInReply& reply, const sr::CancelFlag& cancel) {
+        cancel.SleepFor(std::chrono::seconds(60));
         reply.returnCode = 0;
         reply.userName = "Aoi";
         reply.sessionKey = "late-key";
-        return sr::endpoints::CallResult::kDone;
+        return sr::endpoints::CallResult(sr::endpoints::CallResult::kDone);
     };
 
     sr_test::LauncherWindow& frame = BuildSkippingUpdate();
@@ -186,16 +170,13 @@ TEST_F(SignInTest, AbortedWaitReopensTheDialogAndItsLateAnswerIsDropped) {
     EXPECT_EQ(frame.TitleText(), kOfflineTitle);
     EXPECT_EQ(ReadValue("LastSignIn"), "<absent>") << "an aborted attempt still ends it";
 
-    // Now the abandoned worker answers, and ends.
-    {
-        std::lock_guard<std::mutex> guard(held->lock);
-        held->release = true;
-        held->released.notify_all();
-    }
-    ASSERT_TRUE(sr::Worker::WaitForAll(std::chrono::seconds(10)));
+    // The abandoned job was joined when its wait ended; whatever it queued is
+    // gone, also for the application's own dispatch.
+    EXPECT_TRUE(sr::Worker::WaitForAll(std::chrono::seconds(0)));
     wxTheApp->ProcessPendingEvents();
     EXPECT_EQ(frame.SessionKey(), "") << "an abandoned sign-in gave the offline window a session";
     EXPECT_EQ(frame.TitleText(), kOfflineTitle);
+    EXPECT_EQ(ReadValue("LastSignInUser"), "Aoi");
 }
 
 TEST_F(SignInTest, DialogOpensWithWhatIsRemembered) {

@@ -1,6 +1,6 @@
-// The sign-in worker: the order and content of its notifications for each
-// outcome, its minimum duration, an owner that goes away, and the request it
-// makes of a real HTTPS server.
+// The sign-in job: the order and content of its notices for each outcome
+// (the failure's code in the final one), its minimum duration, an owner that
+// stops it, and the request it makes of a real HTTPS server.
 #include "common/app_error.h"
 #include "common/http/http_session.h"
 #include "common/msgpack/mp_writer.h"
@@ -14,15 +14,17 @@
 
 #include <algorithm>
 #include <atomic>
-#include <future>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 using namespace std::chrono_literals;
 using sr::endpoints::CallResult;
 using sr::endpoints::SignInReply;
-using sr_test::ThreadEventRecorder;
+using Recorder = sr_test::JobRecorder<SignInJob>;
 
 namespace {
 
@@ -46,12 +48,20 @@ AccountCheckThread::SignInCall FakeSignIn(CallResult result, SignInReply filled,
     };
 }
 
-// Starts a worker for the recorder and waits until it has ended.
-void RunSignIn(ThreadEventRecorder& owner, AccountCheckThread::SignInCall signIn,
+// Starts a sign-in job for the recorder with `signIn` as its exchange.
+void StartSignIn(Recorder& owner, AccountCheckThread::SignInCall signIn,
+                 const wxString& machineName = "PC-01",
+                 const wxString& caBundle = "/inst/doc/cacert.pem") {
+    ASSERT_TRUE(owner.Start([&](std::shared_ptr<sr::OwnerLink> link) {
+        return std::make_unique<AccountCheckThread>(std::move(link), "demo@example.com", "s3cret!",
+                                                    machineName, caBundle, std::move(signIn));
+    }));
+}
+
+// Starts a sign-in job for the recorder and waits until it has ended.
+void RunSignIn(Recorder& owner, AccountCheckThread::SignInCall signIn,
                const wxString& machineName = "PC-01") {
-    auto* worker = new AccountCheckThread(owner.Link(), "demo@example.com", "s3cret!", machineName,
-                                          "/inst/doc/cacert.pem", std::move(signIn));
-    ASSERT_EQ(worker->Run(), wxTHREAD_NO_ERROR);
+    StartSignIn(owner, std::move(signIn), machineName);
     ASSERT_TRUE(owner.WaitForWorkerEnd()) << "the sign-in worker did not end";
 }
 
@@ -69,32 +79,46 @@ TEST_F(AccountCheckThreadTest, NotifiesInOrderForEachOutcome) {
         CallResult result;
         SignInReply reply;
         const char* expected;
+        int code; // the final notice's
     };
     const Row rows[] = {
         {"signed in",
          CallResult::kDone,
          {0, "key-1", wxString::FromUTF8("デモ")},
-         R"([1 0 ""] [3 0 "デモ"] [4 0 "key-1"])"},
+         R"([1 0 ""] [3 0 "デモ"] [4 0 "key-1"])",
+         0},
         {"unknown user, empty key",
          CallResult::kDone,
          {3, "", ""},
-         R"([1 0 ""] [3 0 ""] [4 3 ""])"},
+         R"([1 0 ""] [3 0 ""] [4 3 ""])",
+         0},
         {"wrong password, key kept",
          CallResult::kDone,
          {4, "stale-key", "someone"},
-         R"([1 0 ""] [3 0 "someone"] [4 4 "stale-key"])"},
-        {"request failed", CallResult::kRequestFailed, {}, R"([1 0 ""] [2 0 ""])"},
+         R"([1 0 ""] [3 0 "someone"] [4 4 "stale-key"])",
+         0},
+        {"request failed",
+         CallResult(CallResult::kRequestFailed, 0x57),
+         {},
+         R"([1 0 ""] [2 0 ""])",
+         0x57},
         {"reply without session_key",
-         CallResult::kReplyUnusable,
+         CallResult(CallResult::kReplyUnusable, 0x59),
          {3, "", ""},
-         R"([1 0 ""] [2 0 ""])"},
+         R"([1 0 ""] [2 0 ""])",
+         0x59},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ThreadEventRecorder owner(sr::events::kSignIn);
+        sr::SetAppError(sr::kErrVersionMissing, wxString());
+        Recorder owner;
         SignInArgs args;
         RunSignIn(owner, FakeSignIn(row.result, row.reply, &args));
         EXPECT_EQ(owner.Summary(), row.expected);
+        ASSERT_FALSE(owner.Notices().empty());
+        EXPECT_EQ(owner.Notices().back().appError, row.code) << "the final notice carries the code";
+        EXPECT_EQ(sr::GetAppErrorCode(), sr::kErrVersionMissing)
+            << "a worker leaves the process-wide code alone";
         EXPECT_EQ(args.caBundlePath, "/inst/doc/cacert.pem");
         EXPECT_EQ(args.accountName, "demo@example.com");
         EXPECT_EQ(args.password, "s3cret!");
@@ -107,50 +131,40 @@ TEST_F(AccountCheckThreadTest, NotifiesInOrderForEachOutcome) {
 
 TEST_F(AccountCheckThreadTest, ReportsNoEarlierThanTheMinimumEvenWhenTheReplyIsImmediate) {
     sr::Settings::Mutable().timings.workerMinimumMs = 3000;
-    ThreadEventRecorder owner(sr::events::kSignIn);
+    Recorder owner;
     RunSignIn(owner, FakeSignIn(CallResult::kDone, {0, "key-1", "demo"}));
     ASSERT_EQ(owner.Summary(), R"([1 0 ""] [3 0 "demo"] [4 0 "key-1"])");
     EXPECT_GE(owner.Notices()[1].after, 3000ms);
     EXPECT_GE(owner.Notices()[2].after, 3100ms);
 }
 
-TEST_F(AccountCheckThreadTest, OwnerThatDetachedGetsNothingMoreAndTheWorkerStillEnds) {
-    ThreadEventRecorder owner(sr::events::kSignIn);
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    auto blocked = [released](const wxString&, const wxString&, const wxString&, const wxString&,
-                              SignInReply& reply, const sr::CancelFlag&) {
-        released.wait();
-        reply = {0, "key-1", "demo"};
-        return CallResult::kDone;
-    };
-    auto* worker = new AccountCheckThread(owner.Link(), "demo@example.com", "s3cret!", "PC-01",
-                                          "/inst/doc/cacert.pem", blocked);
-    ASSERT_EQ(worker->Run(), wxTHREAD_NO_ERROR);
-
-    // The owner closes while the request is under way.
-    owner.Link()->Detach();
-    release.set_value();
-    ASSERT_TRUE(owner.WaitForWorkerEnd()) << "the sign-in worker did not end";
-    // Only "started" can have arrived, queued before the owner detached.
-    EXPECT_LE(owner.Notices().size(), 1u) << owner.Summary();
-}
-
-TEST_F(AccountCheckThreadTest, OwnerThatDetachesStopsTheRequestAndTheMinimumWait) {
+TEST_F(AccountCheckThreadTest, AnOwnerThatStopsTheJobEndsItsRequestAndGetsNothingMore) {
     sr::Settings::Mutable().timings.workerMinimumMs = 60000;
-    ThreadEventRecorder owner(sr::events::kSignIn);
+    Recorder owner;
+    std::atomic<bool> asked{false};
     std::atomic<bool> sawCancel{false};
-    // A request that would take a minute unless it is cancelled.
-    auto slow = [&sawCancel](const wxString&, const wxString&, const wxString&, const wxString&,
-                             SignInReply&, const sr::CancelFlag& cancel) {
+    // A request that would take a minute unless it is cancelled, and then
+    // answers "signed in" all the same: a late answer that must not arrive.
+    StartSignIn(owner, [&](const wxString&, const wxString&, const wxString&, const wxString&,
+                           SignInReply& reply, const sr::CancelFlag& cancel) {
+        asked = true;
         sawCancel = !cancel.SleepFor(60s);
-        return CallResult::kRequestFailed;
-    };
-    ASSERT_TRUE(sr::Worker::Start(new AccountCheckThread(
-        owner.Link(), "demo@example.com", "s3cret!", "PC-01", "/inst/doc/cacert.pem", slow)));
-    owner.Link()->Detach();
-    ASSERT_TRUE(owner.WaitForWorkerEnd(20s)) << "the worker did not stop";
+        reply = {0, "late-key", "demo"};
+        return CallResult::kDone;
+    });
+    while (!asked) {
+        std::this_thread::sleep_for(1ms);
+    }
+    const auto before = std::chrono::steady_clock::now();
+    const SignInNotice& result = owner.Job().Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s)
+        << "the cancel did not end the request and the minimum wait";
     EXPECT_TRUE(sawCancel) << "the request was not told to stop";
+    EXPECT_EQ(result.state, SignInState::kCancelled);
+    EXPECT_FALSE(owner.Job().Running()) << "the worker was not joined";
+    owner.Pump();
+    // Only "started" can have arrived, dispatched before the owner stopped.
+    EXPECT_LE(owner.Notices().size(), 1u) << owner.Summary();
 }
 
 // The whole way to a real HTTPS server that trusts nothing but a CA made for
@@ -212,10 +226,8 @@ TEST_F(AccountCheckOverHttps, PostsTheAccountMapAsFieldDataAndHandsOnTheReply) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         sr_test::WorkerLogLines log;
-        ThreadEventRecorder owner(sr::events::kSignIn);
-        auto* worker = new AccountCheckThread(owner.Link(), "demo@example.com", "s3cret!",
-                                              row.machineName, ca.caCertPath);
-        ASSERT_EQ(worker->Run(), wxTHREAD_NO_ERROR);
+        Recorder owner;
+        StartSignIn(owner, sr::endpoints::SignIn, row.machineName, ca.caCertPath);
         ASSERT_TRUE(owner.WaitForWorkerEnd()) << "the sign-in worker did not end";
 
         EXPECT_EQ(owner.Summary(), R"([1 0 ""] [3 0 "デモ"] [4 0 "key-1"])");

@@ -1,7 +1,8 @@
 // A stand-in for the main window in the flow tests, which run without a
 // display: it records what the flows show and answers what they ask from a
-// script, and runs their waits by dispatching queued events, as the window's
-// wait dialog does.
+// script, and runs their waits as the window's wait dialog does: it polls the
+// flow's `done` (which dispatches the notices of the job waited for) and
+// dispatches nothing else.
 #pragma once
 
 #include "launcher/src/core/launcher_view.h"
@@ -13,7 +14,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include <wx/app.h>
 
 namespace sr_test {
 
@@ -29,6 +29,9 @@ public:
     std::function<bool(int wait)> stopWait = [](int) { return false; };
     // Called once a wait has ended, before the flow goes on.
     std::function<void()> afterWait;
+    // The wait with this number ends as if the window had been destroyed
+    // meanwhile (-1: none); any call to the view after it fails the test.
+    int goneAtWait = -1;
 
     // What the flows did, for the expectations.
     std::vector<std::string> messages;  // "caption|message"
@@ -41,9 +44,11 @@ public:
     int userButtons = -1; // -1 never set, else 0 or 1
 
     void ShowMessage(const wxString& caption, const wxString& message, Icon) override {
+        Touch();
         messages.push_back(caption.utf8_string() + "|" + message.utf8_string());
     }
     bool AskYesNo(const wxString& caption, const wxString& message, Icon, bool) override {
+        Touch();
         questions.push_back(caption.utf8_string() + "|" + message.utf8_string());
         if (yesNoAnswers.empty()) {
             return false;
@@ -53,6 +58,7 @@ public:
         return yes;
     }
     SignInAnswer RunSignInDialog(const wxString& email, const wxString& password) override {
+        Touch();
         dialogs.push_back(email.utf8_string() + "|" + password.utf8_string());
         if (dialogAnswers.empty()) {
             return SignInAnswer();
@@ -62,8 +68,13 @@ public:
         return answer;
     }
     sr::WaitEnd RunWait(const sr::WaitOptions& wait, const std::function<bool()>& done) override {
+        Touch();
         const int number = static_cast<int>(waits.size());
         waits.push_back(wait.title.utf8_string());
+        if (number == goneAtWait) {
+            m_gone = true;
+            return sr::WaitEnd::kViewGone;
+        }
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         sr::WaitEnd end = sr::WaitEnd::kDone;
         while (!done()) {
@@ -77,20 +88,41 @@ public:
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            wxAppConsole::GetInstance()->ProcessPendingEvents();
         }
         if (afterWait) {
             afterWait();
         }
         return end;
     }
-    void SetTitle(const wxString& text) override { title = text.utf8_string(); }
+    void SetTitle(const wxString& text) override {
+        Touch();
+        title = text.utf8_string();
+    }
     void SetSignInCaption(const wxString& caption) override {
+        Touch();
         signInCaption = caption.utf8_string();
     }
-    void ShowOnlineNotice() override { notice = "online"; }
-    void ShowLocalNotice() override { notice = "local"; }
-    void EnableUserButtons(bool enable) override { userButtons = enable ? 1 : 0; }
+    void ShowOnlineNotice() override {
+        Touch();
+        notice = "online";
+    }
+    void ShowLocalNotice() override {
+        Touch();
+        notice = "local";
+    }
+    void EnableUserButtons(bool enable) override {
+        Touch();
+        userButtons = enable ? 1 : 0;
+    }
+
+private:
+    void Touch() const {
+        if (m_gone) {
+            ADD_FAILURE() << "the view was used after its wait said it had gone";
+        }
+    }
+
+    bool m_gone = false;
 };
 
 inline LauncherView::SignInAnswer Typed(const std::string& email, const std::string& password,

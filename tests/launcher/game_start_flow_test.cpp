@@ -1,39 +1,44 @@
 // The game start and watch rules without a window: a recording port stands in
-// for the window's worker, process and timers, a fake service for the
-// conversation, and the clock is the test's.
+// for the window's process and timers, a scripted hand-shake job for the
+// game's side of the pipe (or the real one against the game peer), a fake
+// service for the conversation, and the clock is the test's.
 #include "launcher/src/core/game_start_flow.h"
 #include "launcher/src/core/game_status_pool.h"
+#include "platform/pipe_listener.h"
 #include "tests/launcher/flow_test_view.h"
 #include "tests/support/install_fixture.h"
+#include "tests/support/test_env.h"
 #include "tests/support/thread_event_recorder.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <regex>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
+#include <wx/app.h>
+#include <wx/log.h>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 // Records every call as a line, in order.
 class RecordingPort : public GameStartPort {
 public:
     std::vector<std::string> calls;
-    bool workerStarts = true;
-    long gamePid = 4242; // 0: the start fails
-    std::string serviceName;
-    std::shared_ptr<HandshakeControl> control;
+    long gamePid = 4242;          // 0: the start fails
+    std::function<long()> launch; // when set, starts the game instead
 
-    bool StartHandshakeWorker(const wxString& name,
-                              std::shared_ptr<HandshakeControl> shared) override {
-        serviceName = name.utf8_string();
-        control = shared;
-        calls.push_back("worker");
-        return workerStarts;
-    }
     long LaunchGame(const wxString& path) override {
         calls.push_back("launch " + path.utf8_string());
-        return gamePid;
+        return launch ? launch() : gamePid;
     }
     void HideWindow() override { calls.push_back("hide"); }
     void CloseWindow(bool force) override { calls.push_back(force ? "close forced" : "close"); }
@@ -41,6 +46,46 @@ public:
     void StopCheckTimer() override { calls.push_back("stop check timer"); }
     void StartCloseTimer(int ms) override { calls.push_back("close timer " + std::to_string(ms)); }
     void StopCloseTimer() override { calls.push_back("stop close timer"); }
+};
+
+// The game's side of a hand-shake, scripted: what the job was started with,
+// and what it saw afterwards.
+struct ScriptedGame {
+    bool workerStarts = true;
+    bool succeeds = false; // reports kDone at once; otherwise reports nothing
+    std::string serviceName;
+    std::shared_ptr<HandshakeControl> control;
+    std::shared_ptr<std::atomic<bool>> goAhead = std::make_shared<std::atomic<bool>>(false);
+};
+
+// A hand-shake job without a pipe: it reports success when the script says
+// so, then waits for the go-ahead or the cancel.
+class ScriptedHandshake : public sr::Job<HandshakeJob> {
+public:
+    ScriptedHandshake(std::shared_ptr<sr::OwnerLink> link, const ScriptedGame& game)
+        : Job(std::move(link), 0), m_succeeds(game.succeeds),
+          m_name(wxString::FromUTF8(game.serviceName)), m_control(game.control),
+          m_goAhead(game.goAhead) {}
+
+protected:
+    ExitCode Entry() override {
+        if (m_succeeds) {
+            Send<HandshakeStatus::kDone>(0, m_name);
+        }
+        while (!m_control->startFlag.load()) {
+            if (!Cancellation().SleepFor(5ms)) {
+                return 0;
+            }
+        }
+        *m_goAhead = true;
+        return 0;
+    }
+
+private:
+    bool m_succeeds;
+    wxString m_name;
+    std::shared_ptr<HandshakeControl> m_control;
+    std::shared_ptr<std::atomic<bool>> m_goAhead;
 };
 
 class FakeLink : public GameLinkServer {
@@ -79,6 +124,19 @@ protected:
     void SetUp() override {
         m_services.pool = &m_pool;
         m_services.gameLink = &m_link;
+        // Every start "makes the worker" on the port's record and runs the
+        // scripted game.
+        m_services.handshake = [this](std::shared_ptr<sr::OwnerLink> link, const wxString& name,
+                                      std::shared_ptr<HandshakeControl> control,
+                                      int) -> std::unique_ptr<sr::Worker> {
+            m_port.calls.push_back("worker");
+            m_game.serviceName = name.utf8_string();
+            m_game.control = control;
+            if (!m_game.workerStarts) {
+                return nullptr;
+            }
+            return std::make_unique<ScriptedHandshake>(std::move(link), m_game);
+        };
         m_services.timings.checkPeriodMs = 300000;
         m_services.timings.closeDelayMs = 1000;
         m_services.timings.silenceSeconds = 10;
@@ -89,8 +147,9 @@ protected:
     void Fresh() {
         m_flow.reset();
         m_port = RecordingPort();
+        m_game = ScriptedGame();
         m_link = FakeLink();
-        m_link.control = &m_port.control;
+        m_link.control = &m_game.control;
         m_flow = std::make_unique<GameStartFlow>(
             m_view, m_port, m_services, [this] { m_flow->OnIPCConnection(); },
             [this] { m_flow->OnIPCDisconnection(); }, [this] { return m_now; });
@@ -101,7 +160,7 @@ protected:
         m_flow->OnGameStartButton();
         HandshakeNotice done;
         done.state = HandshakeStatus::kDone;
-        done.text = wxString::FromUTF8(m_port.serviceName);
+        done.text = wxString::FromUTF8(m_game.serviceName);
         m_flow->OnServiceNameEvent(done);
         m_port.calls.clear();
     }
@@ -115,6 +174,7 @@ protected:
     sr_test::ScopedWorkingDirectory m_cwd{m_install};
     sr_test::ScriptedView m_view;
     RecordingPort m_port;
+    ScriptedGame m_game;
     FakeLink m_link;
     GameStatusPool m_pool;
     LauncherServices m_services;
@@ -127,11 +187,12 @@ TEST_F(GameStartFlowTest, TheButtonStartsWorkerAndGameHidesTheWindowAndCountsOnc
     m_flow->OnGameStartButton();
     const std::vector<std::string> expected = {"worker", "launch game/game.exe", "hide"};
     EXPECT_EQ(m_port.calls, expected);
-    EXPECT_TRUE(std::regex_match(m_port.serviceName, std::regex("[0-9a-f]{16,32}")))
-        << m_port.serviceName;
-    ASSERT_TRUE(m_port.control);
-    EXPECT_EQ(m_port.control->gamePid.load(), 4242) << "the worker learns the game's id";
-    EXPECT_FALSE(m_port.control->startFlag.load());
+    EXPECT_TRUE(std::regex_match(m_game.serviceName, std::regex("[0-9a-f]{16,32}")))
+        << m_game.serviceName;
+    ASSERT_TRUE(m_game.control);
+    EXPECT_EQ(m_game.control->gamePid.load(), 4242) << "the worker learns the game's id";
+    EXPECT_FALSE(m_game.control->startFlag.load());
+    EXPECT_TRUE(m_flow->HandshakeRunning());
     EXPECT_EQ(m_flow->CurrentState(), GameStartFlow::State::kStarting);
     EXPECT_TRUE(Logged("Process 4242 (game/game.exe /startgame) launched."));
 
@@ -140,7 +201,7 @@ TEST_F(GameStartFlowTest, TheButtonStartsWorkerAndGameHidesTheWindowAndCountsOnc
 }
 
 TEST_F(GameStartFlowTest, AWorkerThatCannotStartClosesForcedButTheGameStartsAnyway) {
-    m_port.workerStarts = false;
+    m_game.workerStarts = false;
     m_flow->OnGameStartButton();
     const std::vector<std::string> expected = {"worker", "stop check timer", "close forced",
                                                "launch game/game.exe", "hide"};
@@ -150,7 +211,7 @@ TEST_F(GameStartFlowTest, AWorkerThatCannotStartClosesForcedButTheGameStartsAnyw
 TEST_F(GameStartFlowTest, AGameThatDoesNotStartLeavesTheWorkerRefusingEveryClient) {
     m_port.gamePid = 0;
     m_flow->OnGameStartButton();
-    EXPECT_EQ(m_port.control->gamePid.load(), HandshakeControl::kNoGame);
+    EXPECT_EQ(m_game.control->gamePid.load(), HandshakeControl::kNoGame);
     EXPECT_EQ(m_port.calls.back(), "hide") << "the hand-shake's time-out closes the launcher";
 }
 
@@ -190,7 +251,7 @@ TEST_F(GameStartFlowTest, TheHandshakeOutcomeDecidesBetweenClosingAndServing) {
         EXPECT_EQ(m_port.calls, row.port);
         EXPECT_EQ(m_link.calls, row.link) << "the service is registered before the start flag";
         const bool serving = row.status == HandshakeStatus::kDone;
-        EXPECT_EQ(m_port.control->startFlag.load(), serving);
+        EXPECT_EQ(m_game.control->startFlag.load(), serving);
         EXPECT_EQ(bool(m_link.onConnect), serving);
         EXPECT_EQ(bool(m_link.onDisconnect), serving);
     }
@@ -300,6 +361,103 @@ TEST_F(GameStartFlowTest, ResultsGoIntoThePoolUnderTheirKindsAndDestructionEndsT
     m_flow.reset();
     const std::vector<std::string> expected = {"destroy"};
     EXPECT_EQ(m_link.calls, expected);
+}
+
+// Runs the toolkit's pending events (the flow's job notices among them) until
+// `done` holds or 10 s have passed.
+bool DispatchUntil(const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + 10s;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit) {
+            return false;
+        }
+        wxAppConsole::GetInstance()->ProcessPendingEvents();
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+TEST_F(GameStartFlowTest, TheHandshakesNoticeReachesTheFlowWhichGivesTheGoAheadAndJoinsIt) {
+    m_game.succeeds = true;
+    m_flow->OnGameStartButton();
+    ASSERT_TRUE(DispatchUntil([&] { return m_game.goAhead->load(); }))
+        << "the job never got the go-ahead";
+    const std::vector<std::string> link = {"create " + m_game.serviceName + " IPC_CONNECTION"};
+    EXPECT_EQ(m_link.calls, link) << "the service is registered before the go-ahead";
+    EXPECT_EQ(m_port.calls.back(), "check timer 300000");
+    EXPECT_EQ(m_flow->CurrentState(), GameStartFlow::State::kServing);
+    // The job ends after the go-ahead; a check releases it.
+    m_link.connected = true;
+    ASSERT_TRUE(DispatchUntil([&] {
+        m_flow->OnCheckIPCConnection();
+        return !m_flow->HandshakeRunning();
+    })) << "the ended hand-shake was never joined";
+}
+
+// The real hand-shake, left waiting: for a game that never connects, or for
+// the go-ahead after a game (the game peer) that has done its part. The
+// flow's destruction must end it at once and join it, and nothing of it may
+// arrive afterwards.
+TEST_F(GameStartFlowTest, TheFlowsDestructionEndsAWaitingHandshakeAndJoinsIt) {
+    const std::string report = sr_test::TestDir() + "/peer.txt";
+    struct Row {
+        const char* name;
+        bool gameConnects;
+        const char* reached; // the job's last line before the wait
+    };
+    const Row rows[] = {
+        {"waiting for the game", false, " 名前付きパイプの作成に成功"},
+        {"waiting for the go-ahead", true, " レジストリパスワードの通知に成功"},
+    };
+    // Far longer than the test may take: only the cancel ends these waits.
+    m_services.timings.pipeWaitMs = 60000;
+    m_services.handshake = LauncherServices().handshake;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fresh();
+        pid_t peer = -1;
+        if (row.gameConnects) {
+            m_port.launch = [&] {
+                const std::string reportSwitch = "--report=" + report;
+                const char* argv[] = {sr_test::kGamePeerPath,
+                                      "/startgame",
+                                      "--wait-ms=5000",
+                                      "--no-conversation",
+                                      "--play-seconds=0",
+                                      reportSwitch.c_str(),
+                                      nullptr};
+                EXPECT_EQ(::posix_spawn(&peer, argv[0], nullptr, nullptr, const_cast<char**>(argv),
+                                        environ),
+                          0);
+                return static_cast<long>(peer);
+            };
+        }
+        m_flow->OnGameStartButton();
+        ASSERT_TRUE(m_flow->HandshakeRunning());
+        const auto limit = std::chrono::steady_clock::now() + 10s;
+        while (!Logged(row.reached) && std::chrono::steady_clock::now() < limit) {
+            wxLog::FlushActive(); // the worker's lines
+            std::this_thread::sleep_for(5ms);
+        }
+        ASSERT_TRUE(Logged(row.reached)) << sr_test::ReadFile(report);
+        std::this_thread::sleep_for(100ms); // well into the wait
+        const std::vector<std::string> portBefore = m_port.calls;
+
+        const auto before = std::chrono::steady_clock::now();
+        m_flow.reset();
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 2s) << "the hand-shake held the flow";
+        EXPECT_TRUE(sr::Worker::WaitForAll(0ms)) << "the hand-shake was not joined";
+        EXPECT_TRUE(platform::PipeListener::Create(kGamePipeName)) << "the pipe is still held";
+        wxAppConsole::GetInstance()->ProcessPendingEvents();
+        EXPECT_EQ(m_port.calls, portBefore) << "the hand-shake reached the flow after its end";
+        EXPECT_EQ(m_link.calls, std::vector<std::string>{"destroy"});
+
+        if (peer > 0) {
+            ::waitpid(peer, nullptr, 0);
+            EXPECT_EQ(sr_test::ReadFile(report).find("StartService received"), std::string::npos)
+                << "StartService without the go-ahead";
+        }
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The pipe hand-shake worker against a scripted game on a thread of the test
 // (the test's own process is "the started game" unless a row says otherwise):
-// what it accepts as replies, the status it reports and the lines it logs, and
-// that "StartService" waits for the window's start flag.
+// what it accepts as replies, the status it reports and the lines it logs,
+// that "StartService" waits for the owner's go-ahead, and that a cancel ends
+// that wait.
 #include "common/crypt/crypt.h"
 #include "common/registry_store.h"
 #include "launcher/src/core/notice_service_name_thread.h"
@@ -83,11 +84,16 @@ struct GameSide {
     bool flagWasSetAtLast = false;
 };
 
+using Recorder = sr_test::JobRecorder<HandshakeJob>;
+
 struct HandshakeRun {
-    std::vector<sr_test::ThreadEventRecorder::Notice> notices;
+    std::vector<Recorder::Notice> notices;
     std::vector<std::string> log;
     GameSide game;
     std::string summary;
+    // How long the owner's stop took, when it stopped instead of giving the
+    // go-ahead.
+    std::chrono::milliseconds stopTook{-1};
 
     bool Logged(const std::string& line) const {
         return std::find(log.begin(), log.end(), line) != log.end();
@@ -95,19 +101,19 @@ struct HandshakeRun {
 };
 
 // Starts the worker, plays the game's side with `nameAnswer` and
-// `passwordAnswer` (a game that never connects when `connect` is false), sets
-// the start flag once status 3 has arrived, and returns what happened. The
-// control's game pid is `gamePid` (the test process by default), stored
-// `pidDelayMs` after the game connected. `beforeGame` runs on the game's
-// thread before it connects.
+// `passwordAnswer` (a game that never connects when `connect` is false), gives
+// the go-ahead once status 3 has arrived (or, without `goAhead`, stops the job
+// instead), and returns what happened. The control's game pid is `gamePid`
+// (the test process by default), stored `pidDelayMs` after the game
+// connected. `beforeGame` runs on the game's thread before it connects.
 HandshakeRun RunHandshake(const Answer& nameAnswer, const Answer& passwordAnswer,
                           bool connect = true, long gamePid = ::getpid(), int pidDelayMs = 0,
-                          const std::function<void()>& beforeGame = {}) {
+                          const std::function<void()>& beforeGame = {}, bool goAhead = true) {
     sr_test::WorkerLogLines log;
     HandshakeRun run;
     auto control = std::make_shared<HandshakeControl>();
     {
-        sr_test::ThreadEventRecorder owner(sr::events::kHandshake);
+        Recorder owner;
         std::atomic<bool> gameConnected{false};
         std::thread game([&] {
             if (!connect) {
@@ -143,19 +149,26 @@ HandshakeRun RunHandshake(const Answer& nameAnswer, const Answer& passwordAnswer
         if (pidDelayMs == 0) {
             control->gamePid = gamePid;
         }
-        EXPECT_TRUE(sr::Worker::Start(
-            new NoticeServiceNameThread(owner.Link(), "0123456789abcdef0", control, kPipeWaitMs)));
+        EXPECT_TRUE(owner.Start([&](std::shared_ptr<sr::OwnerLink> link) {
+            return std::make_unique<NoticeServiceNameThread>(std::move(link), "0123456789abcdef0",
+                                                             control, kPipeWaitMs);
+        }));
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (owner.Link().use_count() > 1 && std::chrono::steady_clock::now() < limit) {
-            wxAppConsole::GetInstance()->ProcessPendingEvents();
-            wxLog::FlushActive();
+        while (owner.Job().Running() && !owner.Job().ThreadEnded() &&
+               std::chrono::steady_clock::now() < limit) {
+            owner.Pump();
             if (pidDelayMs > 0 && gameConnected && control->gamePid == 0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(pidDelayMs));
                 control->gamePid = gamePid;
             }
             for (const auto& notice : owner.Notices()) {
-                if (notice.what == 3) {
+                if (notice.what == 3 && goAhead) {
                     control->startFlag = true;
+                } else if (notice.what == 3 && owner.Job().Running()) {
+                    const auto before = std::chrono::steady_clock::now();
+                    owner.Job().Stop();
+                    run.stopTook = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - before);
                 }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -203,6 +216,16 @@ TEST(NoticeServiceNameThread, AGoodGameGetsNamePassPhraseAndStartServiceOnlyAfte
     const std::vector<std::string> expected = {kStarted,  kPipeMade,     kConnected,
                                                kNameSent, kPasswordSent, kServicePermitted};
     EXPECT_EQ(run.log, expected);
+}
+
+TEST(NoticeServiceNameThread, AStopEndsTheWaitForTheGoAheadWithoutStartService) {
+    const HandshakeRun run = RunHandshake(kGoodName, kGoodPassword, true, ::getpid(), 0, {}, false);
+    EXPECT_EQ(run.summary, "[3 0 \"0123456789abcdef0\"]");
+    EXPECT_GE(run.stopTook.count(), 0) << "the job was never stopped";
+    EXPECT_LT(run.stopTook, std::chrono::seconds(1)) << "the stop waited for a go-ahead";
+    EXPECT_FALSE(run.game.passPhrase.empty()) << "the game got as far as the pass phrase";
+    EXPECT_EQ(run.game.last, "") << "StartService without the go-ahead";
+    EXPECT_FALSE(run.Logged(kServicePermitted));
 }
 
 TEST(NoticeServiceNameThread, RepliesAreJudgedByTheirDecryptedText) {

@@ -110,8 +110,7 @@ TEST_F(SignInFlowTest, FailureMessageShowsTheCodeThatItsWorkerReported) {
     WriteRegValue("LastSignIn", "1700000000");
     m_services.signIn = [](const wxString&, const wxString&, const wxString&, const wxString&,
                            sr::endpoints::SignInReply&, const sr::CancelFlag&) {
-        sr::SetAppError(sr::kErrRequestFailed, wxString());
-        return CallResult::kRequestFailed;
+        return CallResult(CallResult::kRequestFailed, sr::kErrRequestFailed);
     };
     // Something else fails after the worker's final notice and before the
     // message: the message still tells this sign-in's failure.
@@ -123,11 +122,65 @@ TEST_F(SignInFlowTest, FailureMessageShowsTheCodeThatItsWorkerReported) {
               "サインインに失敗しました|マシンがネットワークに接続されていないか\n"
               "サーバーがダウンしています。\n時間をおいて再び試してください\n"
               "ERROR : 0x57");
+    EXPECT_EQ(sr::GetAppErrorCode(), sr::kErrRequestFailed) << "the flow records what it shows";
     // The dialog opens again with what was tried; closing it goes offline.
     EXPECT_EQ(m_view.dialogs, std::vector<std::string>{"aoi@example.com|pw"});
     EXPECT_EQ(m_view.title, "Base (オフライン)");
     EXPECT_EQ(m_view.notice, "local");
     EXPECT_EQ(Stored("LastSignIn"), "1700000000") << "a connection failure keeps it";
+}
+
+TEST_F(SignInFlowTest, AnAbortedAttemptStaysCancelledWhateverItsJobAnswersLate) {
+    struct Row {
+        const char* name;
+        CallResult late; // what the request answers once it is cancelled
+    };
+    const Row rows[] = {
+        {"a late sign-in", CallResult::kDone},
+        {"a late failure", CallResult(CallResult::kRequestFailed, sr::kErrRequestFailed)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_flow.reset();
+        m_view = sr_test::ScriptedView();
+        sr::SetAppError(sr::kErrNone, wxString());
+        auto asked = std::make_shared<std::atomic<bool>>(false);
+        const CallResult late = row.late;
+        m_services.signIn = [asked, late](const wxString&, const wxString&, const wxString&,
+                                          const wxString&, sr::endpoints::SignInReply& reply,
+                                          const sr::CancelFlag& cancel) {
+            *asked = true;
+            cancel.SleepFor(60s);
+            reply = {0, "late-key", "Late"};
+            return late;
+        };
+        // The player gives up while the request is under way.
+        m_view.stopWait = [asked](int) { return asked->load(); };
+
+        EXPECT_FALSE(Flow().StartAccountCheck("aoi@example.com", "pw"));
+        EXPECT_EQ(Flow().State(), SignInState::kCancelled);
+        EXPECT_EQ(Flow().SessionKey(), "");
+        EXPECT_EQ(Flow().UserName(), "") << "the late reply's user name arrived";
+        EXPECT_EQ(sr::GetAppErrorCode(), sr::kErrNone) << "the late failure's code was recorded";
+        EXPECT_TRUE(m_view.messages.empty()) << "an aborted attempt tells nothing";
+        EXPECT_TRUE(sr::Worker::WaitForAll(0s)) << "the aborted job was not joined";
+    }
+}
+
+TEST_F(SignInFlowTest, AWindowGoneDuringTheWaitIsNotTouchedAgain) {
+    Remember("aoi@example.com", "pw", "Aoi");
+    m_services.signIn = [](const wxString&, const wxString&, const wxString&, const wxString&,
+                           sr::endpoints::SignInReply& reply, const sr::CancelFlag&) {
+        reply = {0, "key", "Aoi"};
+        return CallResult::kDone;
+    };
+    m_view.goneAtWait = 0;
+    EXPECT_FALSE(Flow().SignIn(true));
+    EXPECT_TRUE(Flow().ViewGone());
+    EXPECT_EQ(Flow().State(), SignInState::kCancelled);
+    EXPECT_EQ(m_view.title, "") << "the offline presentation went to a window that is gone";
+    EXPECT_FALSE(Flow().SignIn(false)) << "a later sign-in asked a window that is gone";
+    EXPECT_TRUE(m_view.dialogs.empty());
 }
 
 // A TCP listener that accepts connections and never says a word: to a TLS

@@ -10,6 +10,7 @@
 #include "tests/support/install_fixture.h"
 #include "tests/support/test_env.h"
 
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
@@ -52,11 +53,10 @@ protected:
                                                         sr::endpoints::NextPatchReply& reply,
                                                         const sr::CancelFlag&) {
             if (failure) {
-                sr::SetAppError(*failure, wxString());
-                return CallResult::kRequestFailed;
+                return CallResult(CallResult::kRequestFailed, *failure);
             }
             reply = {static_cast<std::int32_t>(returnCode), "0123", "1.2.4", "http://u"};
-            return CallResult::kDone;
+            return CallResult(CallResult::kDone);
         };
     }
 
@@ -102,6 +102,7 @@ TEST_F(StartupSequenceTest, EachOutcomeOfTheCheckLeadsOnAsItShould) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         m_view = sr_test::ScriptedView();
+        sr::SetAppError(sr::kErrNone, wxString());
         AnswerCheck(row.returnCode, row.failure);
         StartupSequence& sequence = Sequence();
         EXPECT_EQ(sequence.RunOnce(), row.goesOn);
@@ -110,6 +111,8 @@ TEST_F(StartupSequenceTest, EachOutcomeOfTheCheckLeadsOnAsItShould) {
         EXPECT_EQ(m_view.messages, row.message.empty() ? std::vector<std::string>{}
                                                        : std::vector<std::string>{row.message});
         EXPECT_EQ(m_view.dialogs.size(), row.signInDialog ? 1u : 0u);
+        EXPECT_EQ(sr::GetAppErrorCode(), row.failure ? *row.failure : sr::kErrNone)
+            << "the sequence records the code it shows";
         if (row.stage == Stage::kReadyOffline) {
             EXPECT_EQ(m_view.title, "Base (オフライン)");
         }
@@ -119,23 +122,53 @@ TEST_F(StartupSequenceTest, EachOutcomeOfTheCheckLeadsOnAsItShould) {
     }
 }
 
-TEST_F(StartupSequenceTest, StoppedCheckGoesOfflineWithoutSigningIn) {
-    AnswerCheck(0);
-    // The check is held until the player stops it: a real worker answers
-    // within moments, so the wait is stopped at its first poll.
-    m_view.stopWait = [](int wait) { return wait == 0; };
-    m_services.checkVersion = [](const wxString&, sr::endpoints::NextPatchReply&,
-                                 const sr::CancelFlag& cancel) {
-        cancel.SleepFor(60s);
-        return CallResult::kRequestFailed;
+TEST_F(StartupSequenceTest, AStoppedCheckGoesOfflineAndItsLateAnswerLeadsNowhere) {
+    // The check answers only once it is cancelled: a newer version, or a
+    // failure with its code. Neither may hand over, show or record anything.
+    struct Row {
+        const char* name;
+        CallResult late;
     };
+    const Row rows[] = {
+        {"a late newer version", CallResult::kDone},
+        {"a late failure", CallResult(CallResult::kRequestFailed, sr::kErrRequestFailed)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_sequence.reset();
+        m_view = sr_test::ScriptedView();
+        auto asked = std::make_shared<std::atomic<bool>>(false);
+        const CallResult late = row.late;
+        m_services.checkVersion = [asked, late](const wxString&,
+                                                sr::endpoints::NextPatchReply& reply,
+                                                const sr::CancelFlag& cancel) {
+            *asked = true;
+            cancel.SleepFor(60s);
+            reply = {1, "0123", "1.2.4", "http://u"};
+            return late;
+        };
+        // The player confirms the stop while the request is under way.
+        m_view.stopWait = [asked](int wait) { return wait == 0 && asked->load(); };
+        StartupSequence& sequence = Sequence();
+        EXPECT_TRUE(sequence.RunOnce());
+        EXPECT_EQ(sequence.CheckState(), VersionCheckState::kCancelled);
+        EXPECT_EQ(sequence.CurrentStage(), Stage::kReadyOffline);
+        EXPECT_TRUE(m_view.messages.empty());
+        EXPECT_TRUE(m_view.dialogs.empty()) << "no sign-in after a stopped check";
+        EXPECT_EQ(m_view.title, "Base (オフライン)");
+        EXPECT_EQ(sr::GetAppErrorCode(), sr::kErrNone) << "the late failure's code was recorded";
+        EXPECT_TRUE(sr::Worker::WaitForAll(0s)) << "the stopped check was not joined";
+    }
+}
+
+TEST_F(StartupSequenceTest, AWindowGoneDuringTheCheckClosesWithoutShowingAnything) {
+    AnswerCheck(1);
+    m_view.goneAtWait = 0;
     StartupSequence& sequence = Sequence();
-    EXPECT_TRUE(sequence.RunOnce());
+    EXPECT_FALSE(sequence.RunOnce());
+    EXPECT_EQ(sequence.CurrentStage(), Stage::kClosing);
     EXPECT_EQ(sequence.CheckState(), VersionCheckState::kCancelled);
-    EXPECT_EQ(sequence.CurrentStage(), Stage::kReadyOffline);
     EXPECT_TRUE(m_view.messages.empty());
-    EXPECT_TRUE(m_view.dialogs.empty()) << "no sign-in after a stopped check";
-    EXPECT_EQ(m_view.title, "Base (オフライン)");
 }
 
 TEST_F(StartupSequenceTest, SkipFlagGoesStraightToTheSignIn) {

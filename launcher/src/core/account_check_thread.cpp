@@ -1,7 +1,5 @@
 #include "launcher/src/core/account_check_thread.h"
 
-#include "common/app_error.h"
-
 #include <chrono>
 #include <utility>
 #include <wx/log.h>
@@ -16,35 +14,31 @@ constexpr std::chrono::milliseconds kResultDelay(100);
 
 } // namespace
 
-SignInNotice DecodeSignInNotice(const wxThreadEvent& event) {
-    return sr::DecodeNotice(event,
-                            {SignInState::kStarted, SignInState::kReplyRead, SignInState::kResult},
-                            SignInState::kFailed);
-}
-
 AccountCheckThread::AccountCheckThread(std::shared_ptr<sr::OwnerLink> owner,
                                        const wxString& accountName, const wxString& password,
                                        const wxString& machineName, const wxString& caBundlePath,
                                        SignInCall signIn, int minimumMs)
-    : Worker(std::move(owner), minimumMs), m_caBundlePath(caBundlePath), m_accountName(accountName),
-      m_password(password), m_machineName(machineName), m_signIn(std::move(signIn)) {}
+    : Job(std::move(owner), minimumMs), m_caBundlePath(caBundlePath.Clone()),
+      m_accountName(accountName.Clone()), m_password(password.Clone()),
+      m_machineName(machineName.Clone()), m_signIn(std::move(signIn)) {}
 
 wxThread::ExitCode AccountCheckThread::Entry() {
-    NotifyStarted();
+    Send<SignInState::kStarted>();
     wxLogStatus("StartAccountCheckHttps");
-    const bool success = StartAccountCheckHttps();
+    int appError = 0;
+    const bool success = StartAccountCheckHttps(appError);
     WaitOutMinimum();
     if (success) {
-        NotifyReplyRead(m_userName);
+        Send<SignInState::kReplyRead>(0, m_userName);
         Cancellation().SleepFor(kResultDelay);
-        NotifyResult(m_returnCode, m_sessionKey);
+        Send<SignInState::kResult>(m_returnCode, m_sessionKey);
     } else {
-        NotifyFailed(sr::GetAppErrorCode());
+        Send<SignInState::kFailed>(0, wxString(), appError);
     }
     return 0;
 }
 
-bool AccountCheckThread::StartAccountCheckHttps() {
+bool AccountCheckThread::StartAccountCheckHttps(int& appError) {
     sr::endpoints::SignInReply reply;
     reply.returnCode = m_returnCode;
     reply.sessionKey = m_sessionKey;
@@ -57,24 +51,9 @@ bool AccountCheckThread::StartAccountCheckHttps() {
     // memory either.
     m_password.assign(m_password.length(), wxUniChar('\0'));
     m_password.clear();
+    appError = result.appError;
     m_returnCode = reply.returnCode;
     m_sessionKey = reply.sessionKey;
     m_userName = reply.userName;
     return result == CallResult::kDone;
-}
-
-void AccountCheckThread::NotifyStarted() const {
-    Notify(sr::events::kSignIn, {1, 0, wxString(), 0});
-}
-
-void AccountCheckThread::NotifyFailed(int appError) const {
-    Notify(sr::events::kSignIn, {2, 0, wxString(), appError});
-}
-
-void AccountCheckThread::NotifyReplyRead(const wxString& userName) const {
-    Notify(sr::events::kSignIn, {3, 0, userName, 0});
-}
-
-void AccountCheckThread::NotifyResult(long returnCode, const wxString& sessionKey) const {
-    Notify(sr::events::kSignIn, {4, returnCode, sessionKey, 0});
 }

@@ -1,23 +1,21 @@
-// The sign-in: a detached worker that sends the account name, the password and
-// the computer's name to the web service over HTTPS and hands the reply's
-// return code, session key and user name to its owner. It stores nothing,
-// never logs the password and keeps it only until the request is made; whether
-// the sign-in was accepted is the owner's decision, from the return code.
+// The sign-in: a job that sends the account name, the password and the
+// computer's name to the web service over HTTPS and hands the reply's return
+// code, session key and user name to its owner. It stores nothing, never logs
+// the password and keeps it only until the request is made; whether the
+// sign-in was accepted is the owner's decision, from the return code.
 #pragma once
 
 #include "common/endpoints/service_calls.h"
 #include "common/worker/event_ids.h"
-#include "common/worker/typed_notice.h"
-#include "common/worker/worker.h"
+#include "common/worker/job.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <wx/string.h>
 
-// Where a sign-in stands, as its owner sees it. The values 1-4 are the
-// integers of the worker's notifications (event sr::events::kSignIn): Started,
-// Failed; or Started, ReplyRead, Result (100 ms after ReplyRead).
+// Where a sign-in stands, as its owner sees it: Started, then Failed; or
+// Started, ReplyRead, Result (100 ms after ReplyRead).
 enum class SignInState : int {
     kNotStarted = 0,
     kStarted = 1,
@@ -29,31 +27,38 @@ enum class SignInState : int {
     // The reply's return_code, also when it is a refusal (3 or 4, no such user
     // or a wrong password), and the session key of the reply, whatever it held.
     kResult = 4,
-    // The owner's own: the user stopped waiting. No notification says this.
+    // The owner's own: the user stopped waiting.
     kCancelled = 5,
 };
 
-// One notification of the sign-in, decoded on the owner's side: text is the
-// user name of kReplyRead and the session key of kResult, extra the return
-// code of kResult.
-using SignInNotice = sr::TypedNotice<SignInState>;
-SignInNotice DecodeSignInNotice(const wxThreadEvent& event);
+struct SignInJob {
+    using State = SignInState;
+    static constexpr State kSent[] = {State::kStarted, State::kFailed, State::kReplyRead,
+                                      State::kResult};
+    static constexpr State kEnds[] = {State::kFailed, State::kResult};
+    static constexpr int EventId(State) { return sr::events::kSignIn; }
+};
 
-class AccountCheckThread : public sr::Worker {
+// One notice of the sign-in: text is the user name of kReplyRead and the
+// session key of kResult, extra the return code of kResult, appError the code
+// of kFailed.
+using SignInNotice = sr::JobNotice<SignInJob>;
+
+class AccountCheckThread : public sr::Job<SignInJob> {
 public:
-    // Performs the sign-in exchange and fills the reply; records a failure in
-    // the application error state; gives up when `cancel` is set. The default
-    // is the service call; tests put a fake in its place.
+    // Performs the sign-in exchange and fills the reply; its result carries
+    // the code of a failure; gives up when `cancel` is set. The default is the
+    // service call; tests put a fake in its place.
     using SignInCall = std::function<sr::endpoints::CallResult(
         const wxString& caBundlePath, const wxString& accountName, const wxString& password,
         const wxString& machineName, sr::endpoints::SignInReply& reply,
         const sr::CancelFlag& cancel)>;
 
-    // Create with new and start with sr::Worker::Start(); the object deletes
-    // itself when the sign-in ends. `machineName` is empty when the computer's
-    // name is unknown; `caBundlePath` names the CA bundle that the service's
-    // certificate must chain to; `minimumMs` defaults to the settings'
-    // workerMinimumMs as it is now.
+    // Started by a JobOwner<SignInJob>, which gets every notice through
+    // `owner`. `machineName` is empty when the computer's name is unknown;
+    // `caBundlePath` names the CA bundle that the service's certificate must
+    // chain to; `minimumMs` defaults to the settings' workerMinimumMs as it is
+    // now.
     AccountCheckThread(std::shared_ptr<sr::OwnerLink> owner, const wxString& accountName,
                        const wxString& password, const wxString& machineName,
                        const wxString& caBundlePath, SignInCall signIn = sr::endpoints::SignIn,
@@ -64,13 +69,9 @@ protected:
 
 private:
     // The request; fills the return code, the session key and the user name.
-    // True only when the request succeeded and the reply held all three keys.
-    bool StartAccountCheckHttps();
-
-    void NotifyStarted() const;
-    void NotifyFailed(int appError) const;
-    void NotifyReplyRead(const wxString& userName) const;
-    void NotifyResult(long returnCode, const wxString& sessionKey) const;
+    // True only when the request succeeded and the reply held all three keys;
+    // otherwise `appError` is the failure's code.
+    bool StartAccountCheckHttps(int& appError);
 
     std::int32_t m_returnCode = -1;
     wxString m_sessionKey;

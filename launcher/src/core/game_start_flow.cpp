@@ -31,10 +31,13 @@ GameStartFlow::GameStartFlow(LauncherView& view, GameStartPort& port,
                              const LauncherServices& services, GameLinkServer::Handler onConnect,
                              GameLinkServer::Handler onDisconnect, Clock clock)
     : m_view(view), m_port(port), m_services(services), m_onConnect(std::move(onConnect)),
-      m_onDisconnect(std::move(onDisconnect)), m_clock(std::move(clock)) {}
+      m_onDisconnect(std::move(onDisconnect)), m_clock(std::move(clock)) {
+    m_handshake.OnNotice([this](const HandshakeNotice& notice) { OnServiceNameEvent(notice); });
+}
 
 GameStartFlow::~GameStartFlow() {
     EndService();
+    m_handshake.Stop();
 }
 
 void GameStartFlow::EndService() {
@@ -87,7 +90,10 @@ bool GameStartFlow::StartNoticeServiceName() {
         wxLogError("Can't create thread!");
         return false;
     }
-    return m_port.StartHandshakeWorker(name, m_control);
+    const int pipeWaitMs = m_services.timings.pipeWaitMs;
+    return m_handshake.Start([&](std::shared_ptr<sr::OwnerLink> link) {
+        return m_services.handshake(std::move(link), name, m_control, pipeWaitMs);
+    });
 }
 
 void GameStartFlow::OnServiceNameEvent(const HandshakeNotice& notice) {
@@ -102,6 +108,9 @@ void GameStartFlow::OnServiceNameEvent(const HandshakeNotice& notice) {
         return;
     case HandshakeStatus::kDone:
         break;
+    case HandshakeStatus::kNotStarted:
+    case HandshakeStatus::kCancelled:
+        return; // the owner's own states: never a notice
     }
     GameLinkServer& link = LinkOf(m_services);
     link.Create(notice.text, kTopic); // a failure shows at the first check
@@ -115,6 +124,7 @@ void GameStartFlow::OnServiceNameEvent(const HandshakeNotice& notice) {
 void GameStartFlow::OnIPCConnection() {
     wxLogStatus("MainFrame::OnIPCConnection()");
     m_lastContact = m_clock();
+    ReleaseEndedHandshake();
 }
 
 void GameStartFlow::OnIPCDisconnection() {
@@ -132,6 +142,7 @@ void GameStartFlow::OnCheckIPCConnection() {
     if (m_state != State::kServing) {
         return;
     }
+    ReleaseEndedHandshake();
     GameLinkServer& link = LinkOf(m_services);
     if (link.HasConnection()) {
         wxLogStatus("%s", wxString::FromUTF8("■ランチャー側からのレスポンスチェック処理"));
@@ -158,6 +169,12 @@ void GameStartFlow::AddDungeonResult(const wxMemoryBuffer& buffer) {
 
 void GameStartFlow::AddAchievement(const wxMemoryBuffer& buffer) {
     m_services.pool->addItem("Achivement", buffer);
+}
+
+void GameStartFlow::ReleaseEndedHandshake() {
+    if (m_handshake.ThreadEnded()) {
+        m_handshake.Join();
+    }
 }
 
 void GameStartFlow::CloseLauncher(bool force) {

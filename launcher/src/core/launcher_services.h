@@ -1,25 +1,41 @@
 // What the main window and its flows use from outside the process, given to
-// them at construction: the service calls of the workers, the browser, the
-// timings, the results pool and the game's conversation service. The program
-// passes the real ones (ProductionServices in the window layer); tests pass
-// fakes and a pool of their own, so no test reaches into a process-wide
-// replacement.
+// them at construction: the service calls of the workers, the pipe hand-shake
+// with the game, the browser, the timings, the results pool and the game's
+// conversation service. The program passes the real ones (ProductionServices
+// in the window layer); tests pass fakes and a pool of their own, so no test
+// reaches into a process-wide replacement.
 #pragma once
 
 #include "common/settings.h"
 #include "common/versioncheck/version_check_thread.h"
 #include "launcher/src/core/account_check_thread.h"
+#include "launcher/src/core/notice_service_name_thread.h"
 
 #include <functional>
+#include <memory>
+#include <utility>
 #include <wx/string.h>
 
 class GameLinkServer;
 class GameStatusPool;
 
 struct LauncherServices {
+    // Builds the hand-shake job of one game start around the link that the
+    // game start flow's job owner gives it; each wait on the pipe lasts at
+    // most `pipeWaitMs`.
+    using HandshakeMake = std::function<std::unique_ptr<sr::Worker>(
+        std::shared_ptr<sr::OwnerLink> link, const wxString& serviceName,
+        std::shared_ptr<HandshakeControl> control, int pipeWaitMs)>;
+
     // Run on the workers' threads; each worker keeps the copy it was given.
     AccountCheckThread::SignInCall signIn = sr::endpoints::SignIn;
     VersionCheckThread::CheckCall checkVersion = sr::endpoints::CheckNextPatch;
+    // The real hand-shake over the pipe; tests may script the game's side.
+    HandshakeMake handshake = [](std::shared_ptr<sr::OwnerLink> link, const wxString& serviceName,
+                                 std::shared_ptr<HandshakeControl> control, int pipeWaitMs) {
+        return std::make_unique<NoticeServiceNameThread>(std::move(link), serviceName,
+                                                         std::move(control), pipeWaitMs);
+    };
     // Opens an address in the player's default browser; true when started.
     std::function<bool(const wxString& address)> openBrowser;
     // Worker minimum duration and the wait dialogs' poll interval.

@@ -2,14 +2,17 @@
 // with message boxes, the sign-in dialog and wait dialogs; flow tests
 // implement it with a script. The flows hold the rules (what is stored, what
 // is asked, what comes next); the view only shows and asks.
+//
+// The waits come from sr::WaitView (RunWait): the flows run their jobs behind
+// them with sr::RunBehindWait. A wait that ends as kViewGone means that the
+// window went away meanwhile: a flow then calls nothing more of its view.
 #pragma once
 
-#include "common/worker/wait_options.h"
+#include "common/worker/wait_view.h"
 
-#include <functional>
 #include <wx/string.h>
 
-class LauncherView {
+class LauncherView : public sr::WaitView {
 public:
     enum class Icon { kError, kWarning, kInformation, kQuestion };
 
@@ -22,8 +25,6 @@ public:
         wxString password;
     };
 
-    virtual ~LauncherView() = default;
-
     // A modal message box with an OK button and this window as parent.
     virtual void ShowMessage(const wxString& caption, const wxString& message, Icon icon) = 0;
     // A modal Yes/No question; true for Yes. `parented`: this window is the
@@ -32,10 +33,6 @@ public:
                           bool parented) = 0;
     // The sign-in dialog, opened with the given texts.
     virtual SignInAnswer RunSignInDialog(const wxString& email, const wxString& password) = 0;
-    // Shows the wait until `done` returns true (kDone) or the player stops it
-    // (kStopped), letting queued events be dispatched between polls; the
-    // window is usable again afterwards.
-    virtual sr::WaitEnd RunWait(const sr::WaitOptions& wait, const std::function<bool()>& done) = 0;
 
     // The signed-in or offline presentation.
     virtual void SetTitle(const wxString& title) = 0;

@@ -17,11 +17,13 @@ namespace {
 constexpr char kNoConnection[] = " 名前付きパイプへの接続が有りませんでした";
 constexpr char kCipherFailed[] = " 暗号解除に失敗しました";
 
-// How often the worker looks at the window's flags; the start flag is a
+// How often the worker looks at the flow's flags; the go-ahead is a
 // once-per-game event, so this costs nothing worth a condition variable.
 constexpr std::chrono::milliseconds kFlagPoll{100};
 constexpr std::chrono::milliseconds kPidPoll{10};
 
+// Each failure logs its line before it reports: the owner may close the
+// program as soon as the report arrives, and the line must not be lost.
 void LogLine(const char* utf8) {
     wxLogStatus("%s", wxString::FromUTF8(utf8));
 }
@@ -38,18 +40,11 @@ bool IsExpectedReply(const std::string& plain, const std::string& expected) {
 
 } // namespace
 
-HandshakeNotice DecodeHandshakeNotice(const wxThreadEvent& event) {
-    return sr::DecodeNotice(event,
-                            {HandshakeStatus::kPipeNotCreated, HandshakeStatus::kNoClient,
-                             HandshakeStatus::kBadReply, HandshakeStatus::kDone},
-                            HandshakeStatus::kNoClient);
-}
-
 NoticeServiceNameThread::NoticeServiceNameThread(std::shared_ptr<sr::OwnerLink> owner,
                                                  const wxString& serviceName,
                                                  std::shared_ptr<HandshakeControl> control,
                                                  int pipeWaitMs)
-    : Worker(std::move(owner), 0), m_serviceName(serviceName), m_control(std::move(control)),
+    : Job(std::move(owner), 0), m_serviceName(serviceName.Clone()), m_control(std::move(control)),
       m_pipeWaitMs(pipeWaitMs) {
     // The name is hexadecimal, so the conversion can't fail; an empty pass
     // phrase would only make every frame fail to decrypt.
@@ -66,7 +61,7 @@ wxThread::ExitCode NoticeServiceNameThread::Entry() {
     const auto listener = platform::PipeListener::Create(kGamePipeName, &error);
     if (!listener) {
         wxLogStatus("NoticeServiceNameThread: no pipe: %s", error);
-        NotifyStatus(HandshakeStatus::kPipeNotCreated);
+        Send<HandshakeStatus::kPipeNotCreated>();
         return 0;
     }
     LogLine(" 名前付きパイプの作成に成功");
@@ -79,7 +74,7 @@ wxThread::ExitCode NoticeServiceNameThread::Entry() {
     }
     if (waited != PipeResult::kOk) {
         LogLine(kNoConnection);
-        NotifyStatus(HandshakeStatus::kNoClient);
+        Send<HandshakeStatus::kNoClient>();
         return 0;
     }
     LogLine(" 名前付きパイプの接続に成功");
@@ -98,21 +93,29 @@ wxThread::ExitCode NoticeServiceNameThread::Entry() {
         return 0;
     }
     LogLine(" レジストリパスワードの通知に成功");
-    NotifyStatus(HandshakeStatus::kDone, m_serviceName);
+    Send<HandshakeStatus::kDone>(0, m_serviceName);
 
     // The game waits for this before it opens the conversation, so it must
-    // not come before the window has registered the service. A window that
-    // goes away cuts the link, which ends the wait.
-    while (!m_control->startFlag.load(std::memory_order_acquire)) {
-        if (!Cancellation().SleepFor(kFlagPoll)) {
-            return 0;
-        }
-        Yield();
+    // not come before the flow has registered the service.
+    if (!WaitForGoAhead()) {
+        return 0;
     }
     if (SendFrame(client, "StartService")) {
         LogLine(" IPCサービス接続の許可");
     }
     return 0;
+}
+
+bool NoticeServiceNameThread::WaitForGoAhead() const {
+    // A flow that goes away before it gives the go-ahead cancels the job,
+    // which wakes the sleep at once.
+    while (!m_control->startFlag.load(std::memory_order_acquire)) {
+        if (!Cancellation().SleepFor(kFlagPoll)) {
+            return false;
+        }
+        Yield();
+    }
+    return true;
 }
 
 PipeResult NoticeServiceNameThread::WaitForTheGame(platform::PipeListener& listener,
@@ -172,13 +175,13 @@ bool NoticeServiceNameThread::ReceiveReply(PipeConnection& client, const std::st
         wxLogStatus("NoticeServiceNameThread: a frame announced more than %u bytes",
                     static_cast<unsigned>(kHandshakeMaxFrame));
         LogLine(badReplyLine);
-        NotifyStatus(HandshakeStatus::kBadReply);
+        Send<HandshakeStatus::kBadReply>();
         return false;
     case PipeResult::kTimedOut:
     case PipeResult::kPeerGone:
     case PipeResult::kFailed:
         LogLine(kNoConnection);
-        NotifyStatus(HandshakeStatus::kNoClient);
+        Send<HandshakeStatus::kNoClient>();
         return false;
     }
 
@@ -190,7 +193,7 @@ bool NoticeServiceNameThread::ReceiveReply(PipeConnection& client, const std::st
     const std::string text(static_cast<const char*>(plain.GetData()), plain.GetDataLen());
     if (!IsExpectedReply(text, expected)) {
         LogLine(badReplyLine);
-        NotifyStatus(HandshakeStatus::kBadReply);
+        Send<HandshakeStatus::kBadReply>();
         return false;
     }
     return true;
@@ -205,11 +208,4 @@ bool NoticeServiceNameThread::SendFrame(PipeConnection& client, const std::strin
     client.WriteFrame(cipher.GetData(), cipher.GetDataLen(), m_pipeWaitMs,
                       [this] { return Stopped(); });
     return true;
-}
-
-// Each failure logs its line before it reports: the owner may close the
-// program as soon as the report arrives, and the line must not be lost.
-void NoticeServiceNameThread::NotifyStatus(HandshakeStatus status,
-                                           const wxString& serviceName) const {
-    Notify(sr::events::kHandshake, {static_cast<int>(status), 0, serviceName, 0});
 }

@@ -1,14 +1,18 @@
 #include "launcher/src/core/sign_in_flow.h"
 
+#include "common/app_error.h"
 #include "common/crypt/crypt.h"
 #include "common/registry_store.h"
 #include "common/settings.h"
+#include "common/worker/run_behind_wait.h"
 #include "launcher/src/core/user_folders.h"
+#include "launcher/src/core/wait_outcome.h"
 #include "platform/folder_move.h"
 #include "platform/machine_identity.h"
 
 #include <ctime>
-#include <wx/app.h>
+#include <memory>
+#include <utility>
 #include <wx/datetime.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -48,16 +52,13 @@ wxString FormatLastSignIn(const wxString& stored) {
 SignInFlow::SignInFlow(LauncherView& view, const LauncherServices& services,
                        const wxString& caBundlePath, const wxString& baseTitle)
     : m_view(view), m_services(services), m_caBundlePath(caBundlePath), m_baseTitle(baseTitle) {
-    Bind(wxEVT_THREAD, &SignInFlow::OnAccountCheckEvent, this, sr::events::kSignIn);
-}
-
-SignInFlow::~SignInFlow() {
-    if (m_link) {
-        m_link->Detach();
-    }
+    m_attempt.OnNotice([this](const SignInNotice& notice) { OnAccountCheckEvent(notice); });
 }
 
 bool SignInFlow::SignIn(bool automatic) {
+    if (m_viewGone) {
+        return false;
+    }
     wxString previousUser;
     wxString email;
     wxString storedPassword;
@@ -105,6 +106,9 @@ bool SignInFlow::SignIn(bool automatic) {
             StoreSignInInfo(remember, email, password, currentUser);
             break;
         }
+        if (m_viewGone) {
+            return false; // nobody left to ask or to show the outcome to
+        }
         // Round again: the dialog opens with what was just tried.
     }
 
@@ -150,45 +154,77 @@ void SignInFlow::WarnAboutLetterCase(const wxString& previousUser, const wxStrin
 }
 
 bool SignInFlow::StartAccountCheck(const wxString& email, const wxString& password) {
-    // A link of this attempt only: once the wait ends it is cut, so a worker
-    // whose wait the player aborted can't answer into a later attempt, and its
-    // request stops at its next chunk instead of holding the service session.
-    m_link = sr::OwnerLink::Create(this);
-    m_state = SignInState::kStarted;
-    m_appError = 0;
-    if (!sr::Worker::Start(new AccountCheckThread(m_link, email, password, platform::ComputerName(),
-                                                  m_caBundlePath, m_services.signIn,
-                                                  m_services.timings.workerMinimumMs))) {
-        m_link.reset();
+    if (m_viewGone) {
         return false;
     }
-
+    m_state = SignInState::kStarted;
+    m_appError = 0;
     sr::WaitOptions wait;
     wait.title = wxString::FromUTF8("サインイン中です");
     wait.message = wxString::FromUTF8("現在サインイン中です。\n\nしばらくお待ちください。");
     wait.canAbort = true;
-    const sr::WaitEnd end = m_view.RunWait(wait, [this] {
-        return m_state == SignInState::kFailed || m_state == SignInState::kResult;
-    });
-    if (end == sr::WaitEnd::kStopped) {
-        m_state = SignInState::kCancelled;
-    }
-    // The outcome is decided. What the worker queued before the cut is applied
-    // now rather than in the middle of the next attempt, but it can't change
-    // the outcome (a late result after an abort, say).
-    const SignInState outcome = m_state;
-    m_link->Detach();
-    m_link.reset();
-    // The application's dispatch: the handler's own insists that something be
-    // pending (and keeps its queue locked when nothing is).
-    if (wxAppConsole* app = wxAppConsole::GetInstance()) {
-        app->ProcessPendingEvents();
-    }
-    m_state = outcome;
+    const wxString machineName = platform::ComputerName();
+    const sr::WaitEnd end =
+        sr::RunBehindWait(m_attempt, m_view, wait, [&](std::shared_ptr<sr::OwnerLink> link) {
+            return std::make_unique<AccountCheckThread>(
+                std::move(link), email, password, machineName, m_caBundlePath, m_services.signIn,
+                m_services.timings.workerMinimumMs);
+        });
+    TakeOutcome(end);
     const bool signedIn = m_state == SignInState::kResult && m_resultCode == kSignInAccepted;
     wxLogStatus("sign-in: state %d, return code %ld, error 0x%x", static_cast<int>(m_state),
                 m_resultCode, m_appError);
+    if (!m_viewGone) {
+        TellOutcome();
+    }
+    return signedIn;
+}
 
+void SignInFlow::OnAccountCheckEvent(const SignInNotice& notice) {
+    switch (notice.state) {
+    case SignInState::kStarted:
+        m_state = notice.state;
+        break;
+    case SignInState::kReplyRead:
+        m_state = notice.state;
+        m_userName = notice.text;
+        break;
+    case SignInState::kFailed:
+    case SignInState::kResult:
+        // The result counts only once the wait has ended by itself (see
+        // TakeOutcome): a stop that crosses it wins.
+    case SignInState::kNotStarted:
+    case SignInState::kCancelled:
+        break;
+    }
+}
+
+void SignInFlow::TakeOutcome(sr::WaitEnd end) {
+    if (end == sr::WaitEnd::kViewGone) {
+        m_viewGone = true; // for good: nothing of the view may be used again
+    }
+    // Without a thread (0x55 recorded and logged) the attempt stays
+    // kNotStarted: a failed attempt that says nothing about the connection.
+    const SignInNotice result = WaitOutcome(end, m_attempt);
+    m_state = result.state;
+    switch (result.state) {
+    case SignInState::kFailed:
+        m_appError = result.appError;
+        sr::SetAppError(m_appError, wxString());
+        break;
+    case SignInState::kResult:
+        m_resultCode = result.extra;
+        m_sessionKey = result.text;
+        break;
+    case SignInState::kNotStarted:
+    case SignInState::kStarted:
+    case SignInState::kReplyRead:
+    case SignInState::kCancelled:
+        break;
+    }
+}
+
+void SignInFlow::TellOutcome() {
     const wxString caption = wxString::FromUTF8("サインインに失敗しました");
     switch (m_state) {
     case SignInState::kFailed:
@@ -212,29 +248,7 @@ bool SignInFlow::StartAccountCheck(const wxString& email, const wxString& passwo
     case SignInState::kStarted:
     case SignInState::kReplyRead:
     case SignInState::kCancelled:
-        break; // nothing to tell: the player stopped waiting
-    }
-    return signedIn;
-}
-
-void SignInFlow::OnAccountCheckEvent(wxThreadEvent& event) {
-    const SignInNotice notice = DecodeSignInNotice(event);
-    m_state = notice.state;
-    switch (notice.state) {
-    case SignInState::kReplyRead:
-        m_userName = notice.text;
-        break;
-    case SignInState::kResult:
-        m_resultCode = notice.extra;
-        m_sessionKey = notice.text;
-        break;
-    case SignInState::kFailed:
-        m_appError = notice.appError;
-        break;
-    case SignInState::kNotStarted:
-    case SignInState::kStarted:
-    case SignInState::kCancelled:
-        break;
+        break; // nothing to tell: the player stopped waiting, or no thread
     }
 }
 

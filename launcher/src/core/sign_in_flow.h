@@ -4,38 +4,42 @@
 // user name, save data of no user). It runs on the GUI thread; the window
 // shows what it asks through LauncherView.
 //
-// The flow is the owner of its sign-in workers: their notifications are
-// queued to it and dispatched while the wait runs. Each attempt has a link of
-// its own, cut (and its request cancelled) as soon as the wait ends, so a
-// worker whose wait the player aborted can't answer into a later attempt.
+// The flow is the one owner of its sign-in job (a JobOwner member): each
+// attempt runs behind the view's wait, which dispatches only that job's
+// notices, and ends with the job joined. An attempt whose wait the player
+// stopped is cancelled and joined before the flow goes on, so nothing it
+// reports afterwards reaches the flow: the attempt stays cancelled. The
+// failure's code arrives in the final notice; the flow records it (the
+// process-wide error state) on the GUI thread, where it tells the player.
 #pragma once
 
+#include "common/worker/job_owner.h"
 #include "launcher/src/core/account_check_thread.h"
 #include "launcher/src/core/launcher_services.h"
 #include "launcher/src/core/launcher_view.h"
 
-#include <memory>
-#include <wx/event.h>
 #include <wx/string.h>
 
-class SignInFlow : public wxEvtHandler {
+class SignInFlow {
 public:
     // `caBundlePath`: the CA bundle the service's certificate must chain to;
-    // `baseTitle`: the window title with the installed version.
+    // `baseTitle`: the window title with the installed version. An attempt
+    // still under way when the flow goes is cancelled and joined.
     SignInFlow(LauncherView& view, const LauncherServices& services, const wxString& caBundlePath,
                const wxString& baseTitle);
-    // Cuts the link of an attempt still under way.
-    ~SignInFlow() override;
     SignInFlow(const SignInFlow&) = delete;
     SignInFlow& operator=(const SignInFlow&) = delete;
 
     // The sign-in loop: automatically with the remembered credentials
     // (automatic and both remembered), otherwise through the sign-in dialog
     // until a sign-in succeeds or the player goes offline. Ends in the
-    // signed-in or the offline state; true when signed in.
+    // signed-in or the offline state; true when signed in. When the view went
+    // away during a wait, it ends there: false, nothing more shown.
     bool SignIn(bool automatic);
     // One sign-in attempt behind a wait; true when signed in. Tells the player
-    // about a connection failure or a refused password.
+    // about a connection failure (recording its code) or a refused password.
+    // A thread that can't be started (0x55, logged by the job's owner) counts
+    // as a failed attempt.
     bool StartAccountCheck(const wxString& email, const wxString& password);
     // Remembers the credentials (password encrypted) or forgets all three.
     void StoreSignInInfo(bool remember, const wxString& email, const wxString& password,
@@ -52,9 +56,17 @@ public:
     const wxString& SessionKey() const { return m_sessionKey; }
     // The user name of the last reply of this run.
     const wxString& UserName() const { return m_userName; }
+    // Whether a wait ended because the view went away.
+    bool ViewGone() const { return m_viewGone; }
 
 private:
-    void OnAccountCheckEvent(wxThreadEvent& event);
+    // The notices before the result, as the wait dispatches them.
+    void OnAccountCheckEvent(const SignInNotice& notice);
+    // How the attempt's wait ended decides its state: its own result only
+    // when it ended by itself.
+    void TakeOutcome(sr::WaitEnd end);
+    // The failure or refusal message of the attempt just ended.
+    void TellOutcome();
     // The two letter-case warnings after a sign-in as another form of the
     // previous user's name.
     void WarnAboutLetterCase(const wxString& previousUser, const wxString& currentUser);
@@ -69,5 +81,6 @@ private:
     int m_appError = 0; // of the failure that the attempt's final notice reported
     wxString m_sessionKey;
     wxString m_userName;
-    std::shared_ptr<sr::OwnerLink> m_link; // of the attempt under way
+    bool m_viewGone = false;
+    sr::JobOwner<SignInJob> m_attempt; // last: cancelled and joined before the rest goes
 };

@@ -1,9 +1,14 @@
 #include "launcher/src/core/startup_sequence.h"
 
+#include "common/app_error.h"
 #include "common/registry_store.h"
+#include "common/worker/run_behind_wait.h"
 #include "launcher/src/core/game_status_pool.h"
+#include "launcher/src/core/wait_outcome.h"
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -41,13 +46,11 @@ StartupSequence::StartupSequence(LauncherView& view, const LauncherServices& ser
                                  const wxString& ownPath, bool skipUpdate)
     : m_view(view), m_services(services), m_signIn(signIn), m_layout(layout), m_ownPath(ownPath),
       m_skipUpdate(skipUpdate) {
-    Bind(wxEVT_THREAD, &StartupSequence::OnVersionCheckEvent, this, sr::events::kVersionCheck);
-}
-
-StartupSequence::~StartupSequence() {
-    if (m_link) {
-        m_link->Detach();
-    }
+    m_check.OnNotice([this](const VersionCheckNotice& notice) {
+        if (notice.state == VersionCheckState::kStarted) {
+            m_checkState = notice.state;
+        }
+    });
 }
 
 bool StartupSequence::RunOnce() {
@@ -56,7 +59,7 @@ bool StartupSequence::RunOnce() {
     }
     if (m_skipUpdate) {
         SignInAutomatically();
-        return true;
+        return m_stage != Stage::kClosing;
     }
     m_stage = Stage::kCheckingVersion;
     if (!StartCheckVersion()) {
@@ -68,7 +71,7 @@ bool StartupSequence::RunOnce() {
     switch (m_checkState) {
     case VersionCheckState::kAnswered:
         SignInAutomatically();
-        break;
+        return m_stage != Stage::kClosing;
     case VersionCheckState::kNotStarted:
     case VersionCheckState::kStarted:
     case VersionCheckState::kNoExecutable:
@@ -89,52 +92,39 @@ void StartupSequence::SignInAutomatically() {
         LoadResultsPool();
         m_stage = Stage::kReadySignedIn;
     } else {
-        m_stage = Stage::kReadyOffline;
+        m_stage = m_signIn.ViewGone() ? Stage::kClosing : Stage::kReadyOffline;
     }
 }
 
-void StartupSequence::OnVersionCheckEvent(wxThreadEvent& event) {
-    // The notice's text (the next patch) is the updater's business.
-    const VersionCheckNotice notice = DecodeVersionCheckNotice(event);
-    m_checkState = notice.state;
-    m_checkCode = notice.extra;
-    m_appError = notice.appError;
-}
-
 bool StartupSequence::StartCheckVersion() {
+    if (m_viewGone) {
+        return false;
+    }
     wxString gamePath;
     if (!FindGameExecutable(gamePath)) {
         return false; // gone since the installation check: the same failure, no message
     }
 
-    // A link of this check only, cut when the wait ends.
-    m_link = sr::OwnerLink::Create(this);
     m_checkState = VersionCheckState::kNotStarted;
     m_appError = 0;
-    if (!sr::Worker::Start(new VersionCheckThread(m_link, gamePath, m_services.checkVersion,
-                                                  m_services.timings.workerMinimumMs))) {
-        m_link.reset();
-        return false;
-    }
-
     sr::WaitOptions wait;
     wait.title = wxString::FromUTF8("最新バージョンの確認");
     wait.message = wxString::FromUTF8("現在バージョンを確認中です。\n\nしばらくお待ちください。");
     wait.canAbort = false;
     wait.confirmCaption = wxString::FromUTF8("キャンセルの確認");
     wait.confirmMessage = wxString::FromUTF8("現在の処理をキャンセルしますがよろしいですか？");
-    const sr::WaitEnd end = m_view.RunWait(wait, [this] {
-        return m_checkState == VersionCheckState::kNoExecutable ||
-               m_checkState == VersionCheckState::kFailed ||
-               m_checkState == VersionCheckState::kAnswered;
-    });
-    if (end == sr::WaitEnd::kStopped) {
-        m_checkState = VersionCheckState::kCancelled;
-    }
-    m_link->Detach();
-    m_link.reset();
+    const sr::WaitEnd end =
+        sr::RunBehindWait(m_check, m_view, wait, [&](std::shared_ptr<sr::OwnerLink> link) {
+            return std::make_unique<VersionCheckThread>(std::move(link), gamePath,
+                                                        m_services.checkVersion,
+                                                        m_services.timings.workerMinimumMs);
+        });
+    TakeOutcome(end);
     wxLogStatus("version check: state %d, return code %ld, error 0x%x",
                 static_cast<int>(m_checkState), m_checkCode, m_appError);
+    if (end == sr::WaitEnd::kNotStarted || m_viewGone) {
+        return false; // no check (0x55 recorded and logged), or nobody left to tell
+    }
 
     switch (m_checkState) {
     case VersionCheckState::kNoExecutable:
@@ -180,6 +170,20 @@ bool StartupSequence::StartCheckVersion() {
         return false;
     default:
         return false;
+    }
+}
+
+void StartupSequence::TakeOutcome(sr::WaitEnd end) {
+    if (end == sr::WaitEnd::kViewGone) {
+        m_viewGone = true; // for good: nothing of the view may be used again
+    }
+    // The result's text (the next patch) is the updater's business.
+    const VersionCheckNotice result = WaitOutcome(end, m_check);
+    m_checkState = result.state;
+    m_checkCode = result.extra;
+    m_appError = result.appError;
+    if (m_checkState == VersionCheckState::kFailed) {
+        sr::SetAppError(m_appError, wxString());
     }
 }
 

@@ -4,21 +4,22 @@
 // offline state; and the game results pool, loaded after the automatic
 // sign-in and saved when the window goes.
 //
-// The sequence is the owner of its version check worker: the worker's
-// notifications are queued to it and dispatched while the wait runs.
+// The sequence is the one owner of its version check job (a JobOwner
+// member): the check runs behind the view's wait, which dispatches only that
+// job's notices, and ends with the job joined. A check whose wait the player
+// stopped is cancelled and joined, so its late answer can't lead anywhere.
 #pragma once
 
 #include "common/versioncheck/version_check_thread.h"
+#include "common/worker/job_owner.h"
 #include "launcher/src/core/install_check.h"
 #include "launcher/src/core/launcher_services.h"
 #include "launcher/src/core/launcher_view.h"
 #include "launcher/src/core/sign_in_flow.h"
 
-#include <memory>
-#include <wx/event.h>
 #include <wx/string.h>
 
-class StartupSequence : public wxEvtHandler {
+class StartupSequence {
 public:
     // Where the run stands; Closing once the sequence decided that the
     // launcher must close.
@@ -34,21 +35,21 @@ public:
 
     // `ownPath`: the launcher's path as its command line gave it, for the
     // updater to start it again.
+    // A check still under way when the sequence goes is cancelled and joined.
     StartupSequence(LauncherView& view, const LauncherServices& services, SignInFlow& signIn,
                     const InstallLayout& layout, const wxString& ownPath, bool skipUpdate);
-    // Cuts the link of a check still under way.
-    ~StartupSequence() override;
     StartupSequence(const StartupSequence&) = delete;
     StartupSequence& operator=(const StartupSequence&) = delete;
 
     // Runs the sequence the first time it is called; later calls do nothing.
     // False when the launcher must close now (files missing or damaged,
-    // handed over to the updater, or the check could not start).
+    // handed over to the updater, the check could not start, or the view
+    // went away during a wait).
     bool RunOnce();
 
-    // Runs the version check behind a wait and tells the player its outcome.
-    // True when the launcher may go on (also offline), false when it must
-    // close.
+    // Runs the version check behind a wait and tells the player its outcome,
+    // recording the code of a failed check. True when the launcher may go on
+    // (also offline), false when it must close.
     bool StartCheckVersion();
     // Goes back to the start folder and starts the updater with our own path
     // as its only argument. The result isn't checked: we close either way.
@@ -63,7 +64,9 @@ public:
     VersionCheckState CheckState() const { return m_checkState; }
 
 private:
-    void OnVersionCheckEvent(wxThreadEvent& event);
+    // How the check's wait ended decides its state: the check's own result
+    // only when it ended by itself.
+    void TakeOutcome(sr::WaitEnd end);
     // Signs in automatically and loads the pool after a success.
     void SignInAutomatically();
 
@@ -78,7 +81,8 @@ private:
     VersionCheckState m_checkState = VersionCheckState::kNotStarted;
     long m_checkCode = 0;
     int m_appError = 0; // of the failure that the check's final notice reported
-    std::shared_ptr<sr::OwnerLink> m_link;
+    bool m_viewGone = false;
     // The user whose results file the pool has taken in; empty before a load.
     wxString m_poolLoadedFor;
+    sr::JobOwner<VersionCheckJob> m_check; // last: cancelled and joined before the rest goes
 };

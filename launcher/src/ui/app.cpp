@@ -53,8 +53,9 @@ bool MyApp::OnInit() {
 }
 
 int MyApp::OnExit() {
-    // Every window is gone by now; their workers were told to stop when
-    // their links were cut. Waits for them, then cleans the libraries up.
+    // Every window is gone by now, and with them the flows, which cancelled
+    // and joined their jobs. The network scope's end still asks any worker
+    // left to stop and waits for it before it cleans the libraries up.
     m_network.reset();
     // Frees the instance lock for the next start.
     m_checker.reset();

@@ -7,6 +7,7 @@
 #include "launcher/src/ui/embedded_images.h"
 #include "launcher/src/ui/message_boxes.h"
 
+#include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
 #include <wx/log.h>
@@ -79,12 +80,14 @@ MainFrame::~MainFrame() {
     if (m_startup) {
         SaveResultsPool();
     }
+    // The flows go with the window's members; each cancels and joins the
+    // job it still runs.
 }
 
 void MainFrame::OnClose(wxCloseEvent& event) {
     // A running game is never ended here: its watcher is let go, and no news
     // of its end reaches the launcher after this. Skipping lets the toolkit
-    // destroy the window, whose flows then cut their workers' links (which
+    // destroy the window, whose flows then cancel and join their jobs (which
     // stops their requests).
     DetachGameWatcher();
     event.Skip();
@@ -125,17 +128,24 @@ void MainFrame::OnWebViewError(wxWebViewEvent& event) {
         return;
     }
     // The view puts its own error page up once this handler has returned, so
-    // the replacement is loaded afterwards. Whatever went wrong, the player
-    // gets a page, never an error. The choice rests on the failed address, not
-    // on the notice address, which an earlier fall-back may have changed: a
-    // local page that failed itself ends in the offline page instead of being
-    // loaded again and again.
-    CallAfter([this, failed] {
-        if (failed != LocalNoticeAddress() && ShowLocalNoticePage()) {
-            return;
-        }
-        ShowOfflinePage();
-    });
+    // the replacement is loaded afterwards: in the next idle time, which the
+    // toolkit is asked for (a web view's signals don't ask for it by
+    // themselves). Whatever went wrong, the player gets a page, never an
+    // error.
+    m_failedNoticeAddress = failed;
+    wxWakeUpIdle();
+}
+
+void MainFrame::ShowNoticeFallback() {
+    const wxString failed = m_failedNoticeAddress;
+    m_failedNoticeAddress.clear();
+    // The choice rests on the failed address, not on the notice address,
+    // which an earlier fall-back may have changed: a local page that failed
+    // itself ends in the offline page instead of being loaded again and again.
+    if (failed != LocalNoticeAddress() && ShowLocalNoticePage()) {
+        return;
+    }
+    ShowOfflinePage();
 }
 
 void MainFrame::ShowNoticeUrl() {

@@ -11,6 +11,10 @@
 // notice page, the logo, the exit button, the close and the view; the
 // forwards to the flows are in main_frame_flows.cpp, the game start and
 // watch in main_frame_game.cpp.
+//
+// The window owns no worker: each job belongs to the flow that runs it, and
+// the flows are members, so the window's destruction cancels and joins every
+// job that still runs.
 #pragma once
 
 #include "common/worker/event_ids.h"
@@ -76,8 +80,6 @@ public:
     void AddAchievement(const wxMemoryBuffer& buffer) override;
 
     // --- GameStartPort ---
-    bool StartHandshakeWorker(const wxString& serviceName,
-                              std::shared_ptr<HandshakeControl> control) override;
     long LaunchGame(const wxString& gamePath) override;
     void HideWindow() override;
     void CloseWindow(bool force) override;
@@ -101,10 +103,14 @@ protected:
     bool ShowLocalNoticePage();
     // Shows the built-in offline page; the notice address stays as it is.
     void ShowOfflinePage();
+    // Puts the fall-back page up for the notice page that failed to load (see
+    // OnWebViewError); called from the idle handler.
+    void ShowNoticeFallback();
 
     // --- Forwards to the flows (main_frame_flows.cpp) ---
-    // The first idle event runs the start-up sequence; every idle event keeps
-    // the busy cursor in step with the web view.
+    // The first idle event runs the start-up sequence; every idle event puts
+    // up a pending fall-back page and keeps the busy cursor in step with the
+    // web view.
     void OnIdle(wxIdleEvent& event) override;
     bool StartCheckVersion();
     void StartUpdater();
@@ -123,13 +129,12 @@ protected:
     // --- The game (main_frame_game.cpp) ---
     void OnGameStartButton(wxCommandEvent& event) override;
     bool StartNoticeServiceName();
-    void OnServiceNameEvent(wxThreadEvent& event);
     void OnCheckIPCConnection(wxTimerEvent& event);
     void OnCloseTimer(wxTimerEvent& event);
     void SetUpGameStart();
     // Ends the service (its disconnect handler may still run, while the
-    // timers and the flow exist), then stops the timers, the hand-shake
-    // worker's link and the watch.
+    // timers and the flow exist), then stops the timers and the watch, and
+    // lets the flow go (which cancels and joins its hand-shake).
     void TearDownGameStart();
     // Leaves the game running with nobody watching it.
     void DetachGameWatcher();
@@ -148,6 +153,9 @@ protected:
     // reinstall message runs a modal loop that still sends idle events).
     bool m_installationOk = false;
     bool m_busyCursorShown = false;
+    // The address whose load failed, until the idle handler has put the
+    // fall-back page up; empty when none is pending.
+    wxString m_failedNoticeAddress;
     // Which navigations of the notice page may reach the browser.
     NoticeLinkPolicy m_linkPolicy;
     std::unique_ptr<WebViewClickWatch> m_clicks; // null without a web view
@@ -157,10 +165,9 @@ protected:
     std::unique_ptr<StartupSequence> m_startup;
     std::unique_ptr<GameStartFlow> m_gameFlow;
 
-    // The game start: the watched game (owned; null when none), the
-    // hand-shake worker's link, and the two timers.
+    // The game start: the watched game (owned; null when none) and the two
+    // timers.
     MyProcess* m_process = nullptr;
-    std::shared_ptr<sr::OwnerLink> m_handshakeLink;
     wxTimer m_checkTimer{this, sr::events::kIpcCheckTimer};
     wxTimer m_closeTimer{this, sr::events::kCloseTimer};
 

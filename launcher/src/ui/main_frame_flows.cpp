@@ -5,6 +5,9 @@
 #include <wx/app.h>
 
 void MainFrame::OnIdle(wxIdleEvent& event) {
+    if (!m_failedNoticeAddress.empty()) {
+        ShowNoticeFallback();
+    }
     // The reinstall message runs a modal loop that sends idle events too; a
     // window that is closing starts nothing.
     if (m_installationOk && m_startup && !m_startup->RunOnce()) {

@@ -1,7 +1,7 @@
 // The main window's side of the game start and watch: the handlers and
 // methods that the rest of the launcher knows by name, each handing over to
-// GameStartFlow, and the window's part of GameStartPort (the hand-shake
-// worker, the game process, the two timers).
+// GameStartFlow, and the window's part of GameStartPort (the game process,
+// hiding, closing, the two timers). The hand-shake job is the flow's.
 #include "launcher/src/ui/main_frame.h"
 
 #include "common/worker/event_ids.h"
@@ -13,7 +13,6 @@
 void MainFrame::SetUpGameStart() {
     m_gameFlow = std::make_unique<GameStartFlow>(
         *this, *this, m_services, [this] { OnIPCConnection(); }, [this] { OnIPCDisonnection(); });
-    Bind(wxEVT_THREAD, &MainFrame::OnServiceNameEvent, this, sr::events::kHandshake);
     Bind(wxEVT_TIMER, &MainFrame::OnCheckIPCConnection, this, sr::events::kIpcCheckTimer);
     Bind(wxEVT_TIMER, &MainFrame::OnCloseTimer, this, sr::events::kCloseTimer);
     if (m_services.gameLink) {
@@ -28,12 +27,9 @@ void MainFrame::TearDownGameStart() {
     }
     m_checkTimer.Stop();
     m_closeTimer.Stop();
-    // A worker still waiting for the start flag ends; nothing it sends
-    // reaches this window any more.
-    if (m_handshakeLink) {
-        m_handshakeLink->Detach();
-    }
     DetachGameWatcher();
+    // A hand-shake still waiting (for the game, or for the go-ahead) is
+    // cancelled and joined here; nothing of it arrives afterwards.
     m_gameFlow.reset();
 }
 
@@ -53,10 +49,6 @@ void MainFrame::OnGameStartButton(wxCommandEvent& event) {
 
 bool MainFrame::StartNoticeServiceName() {
     return m_gameFlow->StartNoticeServiceName();
-}
-
-void MainFrame::OnServiceNameEvent(wxThreadEvent& event) {
-    m_gameFlow->OnServiceNameEvent(DecodeHandshakeNotice(event));
 }
 
 void MainFrame::OnIPCConnection() {
@@ -90,13 +82,6 @@ void MainFrame::AddAchievement(const wxMemoryBuffer& buffer) {
 }
 
 // --- GameStartPort ---
-
-bool MainFrame::StartHandshakeWorker(const wxString& serviceName,
-                                     std::shared_ptr<HandshakeControl> control) {
-    m_handshakeLink = sr::OwnerLink::Create(this);
-    return sr::Worker::Start(new NoticeServiceNameThread(
-        m_handshakeLink, serviceName, std::move(control), m_services.timings.pipeWaitMs));
-}
 
 long MainFrame::LaunchGame(const wxString& gamePath) {
     const wxString command = gamePath + " /startgame";
