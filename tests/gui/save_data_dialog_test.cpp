@@ -12,7 +12,9 @@
 #include "tests/support/local_server.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -52,7 +54,11 @@ protected:
                 "/home/.local/share/Hollowpeak/Stonereach/900150983cd24fb0d6963f7d28e17f72/save";
         sr_test::WriteFile(save_ + "/g00.sav", "local");
         server_.Get("/products/27/save_data.mpac",
-                    [](const httplib::Request&, httplib::Response& res) {
+                    [this](const httplib::Request&, httplib::Response& res) {
+                        ++listRequests_;
+                        while (holdList_) {
+                            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                        }
                         sr::mp::Writer w;
                         w.MapHeader(2);
                         w.Raw("return_code");
@@ -116,6 +122,8 @@ protected:
     SaveDataServices services_;
     std::atomic<int> code_{0};
     std::string downloadOk_;
+    std::atomic<int> listRequests_{0};
+    std::atomic<bool> holdList_{false}; // the list's reply waits while set
 };
 
 ExpectMessageBox Box(const char* caption, const std::string& message, long icon) {
@@ -198,6 +206,17 @@ TEST_F(SaveDataDialogTest, EveryDownloadCodeShowsItsMessage) {
         EXPECT_EQ(sr_test::ReadFile(save_ + "/g00.sav"), row.code == 0 ? "from the cloud" : "local")
             << row.code;
     }
+}
+
+// The player closes the dialog while the list is still asked for: the dialog
+// is gone only once the list job has ended, so none is left running.
+TEST_F(SaveDataDialogTest, ADialogClosedDuringTheListLeavesNoJobRunning) {
+    holdList_ = true;
+    auto dialog = std::make_unique<DataDialogProbe>(nullptr, "key", wxString(), "abc", services_);
+    ASSERT_TRUE(sr_test::RunEventsUntil([this] { return listRequests_ > 0; }));
+    dialog.reset();
+    EXPECT_TRUE(sr::Worker::WaitForAll(std::chrono::milliseconds(0)));
+    holdList_ = false;
 }
 
 } // namespace

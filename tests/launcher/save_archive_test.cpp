@@ -251,6 +251,22 @@ TEST_F(SaveArchiveTest, HostileArchivesLeaveTheSaveFolderAsItWas) {
     EXPECT_FALSE(fs::is_symlink(save_ + "/planted"));
 }
 
+// An unpack whose owner gave up replaces nothing, whether the cancel is seen
+// between entries or only at the swap (an archive without entries).
+TEST_F(SaveArchiveTest, AGivenUpUnpackReplacesNothing) {
+    const auto before = Snapshot(save_);
+    sr::CancelFlag cancel;
+    cancel.Cancel();
+    for (const std::string& archive : {BuildArchive({{"a.sav", "new"}}), BuildArchive({})}) {
+        std::string reason;
+        EXPECT_EQ(UnpackSaveArchive(archive.data(), archive.size(), wxString::FromUTF8(save_),
+                                    {1 << 20, 100}, reason, cancel),
+                  SaveArchiveResult::kCancelled);
+        EXPECT_EQ(Snapshot(save_), before);
+        EXPECT_EQ(Names(base_), std::set<std::string>{"save"});
+    }
+}
+
 // What a launcher killed part way through an unpack leaves, and what the
 // next unpack (or start-up) makes of it.
 TEST_F(SaveArchiveTest, RecoversFromEachInterruptedState) {

@@ -38,20 +38,14 @@ protected:
                                 sr::endpoints::SaveDataListReply& reply, const sr::CancelFlag&) {
             reply.returnCode = listCode_;
             reply.updatedAt = listTime_;
-            if (listResult_ != CallResult::kDone) {
-                sr::SetAppError(sr::kErrRequestFailed, wxString());
-            }
-            return listResult_;
+            return CallResult(listResult_, listResult_ == CallResult::kDone ? 0 : 0x57);
         };
         services_.upload = [this](const wxString& product, const wxString&, const wxMemoryBuffer&,
                                   sr::endpoints::SaveUploadReply& reply, const sr::CancelFlag&) {
             ++uploads_;
             EXPECT_EQ(product, "27");
             reply.returnCode = returnCode_;
-            if (callResult_ != CallResult::kDone) {
-                sr::SetAppError(sr::kErrHostNotResolved, wxString());
-            }
-            return callResult_;
+            return CallResult(callResult_, callResult_ == CallResult::kDone ? 0 : 0x56);
         };
         services_.download = [this](const wxString&, const wxString&, const wxString& user,
                                     sr::endpoints::SaveDownloadReply& reply,
@@ -59,15 +53,12 @@ protected:
             EXPECT_EQ(user, "abc");
             reply.returnCode = returnCode_;
             reply.body = package_;
-            if (callResult_ != CallResult::kDone) {
-                sr::SetAppError(sr::kErrRequestFailed, wxString());
-            }
-            return callResult_;
+            return CallResult(callResult_, callResult_ == CallResult::kDone ? 0 : 0x57);
         };
     }
 
-    // A worker whose wait was aborted still runs, with the fakes of this fixture.
-    void TearDown() override { EXPECT_TRUE(sr::Worker::WaitForAll(std::chrono::seconds(10))); }
+    // Every job ends with its flow: none may outlive the test's flows.
+    void TearDown() override { EXPECT_TRUE(sr::Worker::WaitForAll(std::chrono::milliseconds(0))); }
 
     // Opens the flow and waits for the list's answer (when signed in).
     std::unique_ptr<SaveDataFlow> Open(const wxString& sessionKey = "key") {
@@ -84,7 +75,7 @@ protected:
 
     // Opens the flow, answers Yes and runs `push` against a call that ends with
     // `result` and `code`; the messages it showed.
-    std::vector<std::string> Push(void (SaveDataFlow::*push)(), CallResult result,
+    std::vector<std::string> Push(void (SaveDataFlow::*push)(), CallResult::Status result,
                                   std::int32_t code) {
         auto flow = Open();
         view_.messages.clear();
@@ -109,10 +100,10 @@ protected:
     ScriptedSaveView view_;
     SaveDataServices services_;
     std::string save_;
-    CallResult listResult_ = CallResult::kDone;
+    CallResult::Status listResult_ = CallResult::kDone;
     std::int32_t listCode_ = 0;
     std::int64_t listTime_ = 1331769600; // 2012-03-15 00:00:00 UTC
-    CallResult callResult_ = CallResult::kDone;
+    CallResult::Status callResult_ = CallResult::kDone;
     std::int32_t returnCode_ = 0;
     wxMemoryBuffer package_;
     int uploads_ = 0;
@@ -122,7 +113,7 @@ TEST_F(SaveDataFlowTest, ListStatesSetTheStatusLineAndButtons) {
     struct Row {
         const char* name;
         const char* sessionKey;
-        CallResult result;
+        CallResult::Status result;
         std::int32_t code;
         std::int64_t time;
         bool saveFolder;
@@ -167,7 +158,7 @@ TEST_F(SaveDataFlowTest, ListStatesSetTheStatusLineAndButtons) {
 TEST_F(SaveDataFlowTest, UploadReportsEveryOutcome) {
     struct Row {
         const char* name;
-        CallResult result;
+        CallResult::Status result;
         std::int32_t code;
         std::string message; // "" for none
     };
@@ -186,8 +177,11 @@ TEST_F(SaveDataFlowTest, UploadReportsEveryOutcome) {
         {"host not resolved", CallResult::kHostNotResolved, 0, failed + kOffline + "56"},
     };
     for (const Row& row : rows) {
+        sr::SetAppError(0, wxString());
         EXPECT_EQ(Push(&SaveDataFlow::PushUpload, row.result, row.code), Only(row.message))
             << row.name;
+        // The flow records the code that its message shows.
+        EXPECT_EQ(sr::GetAppErrorCode(), row.result == CallResult::kDone ? 0 : 0x56) << row.name;
     }
 
     // No: nothing is sent. No save folder: told at once, nothing sent.
@@ -211,7 +205,7 @@ TEST_F(SaveDataFlowTest, DownloadReportsEveryOutcomeAndReplacesTheFolderOnlyOnSu
     const std::string failed = "ダウンロードに失敗しました|";
     struct Row {
         const char* name;
-        CallResult result;
+        CallResult::Status result;
         std::int32_t code;
         wxMemoryBuffer package;
         std::string message;

@@ -1,12 +1,15 @@
 // A stand-in for the data management dialog in the save data flow tests: it
 // records what the flows show and answers what they ask from a script, and
-// runs their waits by dispatching queued events, as the dialog's wait does.
+// runs their waits as the dialog's wait does: it polls `done` (which
+// dispatches the waited-for job's notices, and nothing else) until it is true
+// or the script aborts the wait.
 #pragma once
 
 #include "launcher/src/core/save_data_view.h"
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -18,9 +21,11 @@ namespace sr_test {
 
 class ScriptedSaveView : public SaveDataView {
 public:
-    std::deque<bool> answers;           // Yes/No and OK/Cancel, in order; beyond them: No
-    std::deque<std::string> typedNames; // the move dialog; beyond them: cancelled
-    bool stopWaits = false;             // the player aborts every wait
+    std::deque<bool> answers;                   // Yes/No and OK/Cancel, in order; beyond them: No
+    std::deque<std::string> typedNames;         // the move dialog; beyond them: cancelled
+    bool stopWaits = false;                     // the player aborts every wait at once
+    std::function<bool()> stopWhen;             // ... or each as soon as this is true
+    sr::WaitEnd stopAs = sr::WaitEnd::kStopped; // kViewGone: the window went away instead
 
     std::vector<std::string> messages;  // "caption|message"
     std::vector<std::string> questions; // "caption|message"
@@ -49,24 +54,26 @@ public:
     }
     sr::WaitEnd RunWait(const sr::WaitOptions& wait, const std::function<bool()>& done) override {
         waits.push_back(wait.title.utf8_string());
-        if (stopWaits) {
-            return sr::WaitEnd::kStopped;
-        }
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done()) {
+        for (;;) {
+            if (stopWaits || (stopWhen && stopWhen())) {
+                return stopAs;
+            }
+            if (done()) {
+                return sr::WaitEnd::kDone;
+            }
             if (std::chrono::steady_clock::now() > limit) {
                 ADD_FAILURE() << "the wait \"" << wait.title.utf8_string() << "\" never ended";
                 return sr::WaitEnd::kStopped;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            wxAppConsole::GetInstance()->ProcessPendingEvents();
         }
-        return sr::WaitEnd::kDone;
     }
     void SetStatusText(const wxString& text) override { status = text.utf8_string(); }
     void EnableButton(Button button, bool enable) override { enabled[button] = enable; }
 
-    // Dispatches queued events until `done` or 30 s.
+    // Dispatches queued events until `done` or 30 s, as the dialog's event
+    // loop does between waits.
     static void DispatchUntil(const std::function<bool()>& done) {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!done() && std::chrono::steady_clock::now() < limit) {

@@ -1,20 +1,26 @@
+#include "common/app_error.h"
 #include "common/crypt/crypt.h"
 #include "common/msgpack/mp_writer.h"
 #include "common/registry_store.h"
 #include "common/settings.h"
 #include "launcher/src/core/save_archive.h"
 #include "launcher/src/core/take_over.h"
+#include "launcher/src/core/take_over_flow.h"
 #include "tests/launcher/save_data_test_view.h"
 #include "tests/support/closed_port.h"
 #include "tests/support/test_env.h"
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <thread>
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using sr::http::PlainOutcome;
 
 const char kListPath[] = "/products/5/save_data.mpac?session_key=key&user_id=abc";
@@ -89,10 +95,15 @@ protected:
                                      "900150983cd24fb0d6963f7d28e17f72/save";
     }
 
-    TakeOverResult Run(const char* product = "5") {
+    TakeOverResult Run(const char* product = "5",
+                       const sr::CancelFlag& cancel = sr::CancelFlag::Never()) {
         asked_.clear();
-        const TakeOverGet get = [this](const std::string& path, wxMemoryBuffer& reply) {
+        const TakeOverGet get = [this](const std::string& path, wxMemoryBuffer& reply,
+                                       const sr::CancelFlag&) {
             asked_.push_back(path);
+            if (onGet_) {
+                onGet_(path);
+            }
             const auto found = replies_.find(path);
             if (found == replies_.end()) {
                 return PlainOutcome::kRequestFailed;
@@ -100,8 +111,9 @@ protected:
             reply.AppendData(found->second.second.data(), found->second.second.size());
             return found->second.first;
         };
-        return TakeOverSaveData(product, "key", "abc", wxString::FromUTF8(save_), 1 << 20, get,
-                                [](TakeOverState) {});
+        return TakeOverSaveData(
+            {product, "key", "abc", wxString::FromUTF8(save_), 1 << 20}, get, cancel,
+            [](TakeOverState) {}, appError_);
     }
 
     void Serve(const std::string& path, const std::string& body,
@@ -112,6 +124,8 @@ protected:
     std::string save_;
     std::map<std::string, std::pair<PlainOutcome, std::string>> replies_;
     std::vector<std::string> asked_;
+    std::function<void(const std::string& path)> onGet_;
+    int appError_ = -1;
 };
 
 TEST_F(TakeOverTest, ResultCodesOfEachKindOfReply) {
@@ -157,6 +171,8 @@ TEST_F(TakeOverTest, ResultCodesOfEachKindOfReply) {
         sr_test::WriteFile(save_ + "/t00.sav", "before");
         EXPECT_EQ(Run(), row.expected) << row.name;
         EXPECT_EQ(static_cast<int>(asked_.size()), row.requests) << row.name;
+        // Only a failed download leaves a code (87) for the application error state.
+        EXPECT_EQ(appError_, std::string(row.name) == "download failed" ? 0x57 : 0) << row.name;
         EXPECT_EQ(sr_test::ReadFile(save_ + "/t00.sav"), "before") << row.name;
     }
 }
@@ -200,13 +216,29 @@ TEST_F(TakeOverTest, OnlyATopLevelG00SavIsTakenAndReplacesT00Sav) {
     EXPECT_EQ(Run("7"), TakeOverResult::kWriteFailed);
 }
 
+TEST_F(TakeOverTest, ACancelBeforeTheWriteLeavesT00SavAlone) {
+    Serve(kListPath, ListReply(0, 100));
+    Serve(kDownloadPath, DownloadReply(Payload(ArchiveOf({{"g00.sav", "too late"}}))));
+    sr_test::WriteFile(save_ + "/t00.sav", "before");
+    sr::CancelFlag cancel;
+    // The reply is complete when the owner gives up: nothing may be written.
+    onGet_ = [&cancel](const std::string& path) {
+        if (path == kDownloadPath) {
+            cancel.Cancel();
+        }
+    };
+    EXPECT_NE(Run("5", cancel), TakeOverResult::kDone);
+    EXPECT_EQ(sr_test::ReadFile(save_ + "/t00.sav"), "before");
+}
+
 TEST_F(TakeOverTest, FlowAsksFirstAndShowsTheResultsMessage) {
     sr_test::ScriptedSaveView view;
     int gets = 0;
-    TakeOverFlow flow(view, "key", "abc", [&gets](const std::string&, wxMemoryBuffer&) {
-        ++gets;
-        return PlainOutcome::kHostNotResolved;
-    });
+    TakeOverFlow flow(view, "key", "abc",
+                      [&gets](const std::string&, wxMemoryBuffer&, const sr::CancelFlag&) {
+                          ++gets;
+                          return PlainOutcome::kHostNotResolved;
+                      });
     view.answers = {false, true};
     flow.Run(kTakeOverProduct3Plus);
     EXPECT_EQ(gets, 0);
@@ -216,9 +248,53 @@ TEST_F(TakeOverTest, FlowAsksFirstAndShowsTheResultsMessage) {
                                  "ダウンロードします。\n注意：ローカルのセーブデータは上書きされま"
                                  "す！";
     EXPECT_EQ(view.questions, (std::vector<std::string>{question, question}));
+    EXPECT_EQ(view.waits, std::vector<std::string>{"セーブデータをダウンロードします"});
     EXPECT_EQ(view.messages, std::vector<std::string>{"サーバーに接続できません|サーバーに接続でき"
                                                       "ませんでした。\n\nネットワークの設定などを"
                                                       "確認してください。"});
+    EXPECT_EQ(flow.Result(), TakeOverResult::kHostNotResolved);
+
+    // A failed download: the flow records 87 for the application error state.
+    sr::SetAppError(0, wxString());
+    TakeOverFlow failing(view, "key", "abc",
+                         [](const std::string& path, wxMemoryBuffer& reply, const sr::CancelFlag&) {
+                             if (path.find("download") != std::string::npos) {
+                                 return PlainOutcome::kRequestFailed;
+                             }
+                             const std::string list = ListReply(0, 100);
+                             reply.AppendData(list.data(), list.size());
+                             return PlainOutcome::kBody;
+                         });
+    view.answers = {true};
+    failing.Run(kTakeOverProduct3);
+    EXPECT_EQ(failing.Result(), TakeOverResult::kRequestFailed);
+    EXPECT_EQ(sr::GetAppErrorCode(), 0x57);
+}
+
+// The dialog goes while the take-over waits: the flow gives the job up,
+// returns only once it has ended, and tells nobody; nothing is written.
+TEST_F(TakeOverTest, AWindowThatGoesEndsTheTakeOverBeforeTheFlowReturns) {
+    sr_test::ScriptedSaveView view;
+    std::atomic<bool> asked{false};
+    std::atomic<bool> ended{false};
+    TakeOverFlow flow(view, "key", "abc",
+                      [&](const std::string&, wxMemoryBuffer&, const sr::CancelFlag& cancel) {
+                          asked = true;
+                          const auto limit = std::chrono::steady_clock::now() + 10s;
+                          while (!cancel.IsSet() && std::chrono::steady_clock::now() < limit) {
+                              std::this_thread::sleep_for(1ms);
+                          }
+                          std::this_thread::sleep_for(100ms); // giving up takes a moment
+                          ended = true;
+                          return PlainOutcome::kRequestFailed;
+                      });
+    view.answers = {true};
+    view.stopWhen = [&asked] { return asked.load(); };
+    view.stopAs = sr::WaitEnd::kViewGone;
+    flow.Run(kTakeOverProduct3);
+    EXPECT_TRUE(ended) << "the flow returned while its take-over still ran";
+    EXPECT_TRUE(view.messages.empty());
+    EXPECT_FALSE(sr_test::FileExists(save_ + "/t00.sav"));
 }
 
 TEST(TakeOverMessages, EveryCodeHasItsBox) {
@@ -247,22 +323,25 @@ TEST(TakeOverTransport, RefusedAndUnresolvable) {
     sr_test::ClosedPort closed;
     sr::Settings::Mutable().serviceHost = "127.0.0.1";
     sr::Settings::Mutable().httpPort = closed.Port();
-    const TakeOverGet get = [](const std::string& path, wxMemoryBuffer& reply) {
-        return sr::http::PlainGet(path, reply);
+    const TakeOverGet get = [](const std::string& path, wxMemoryBuffer& reply,
+                               const sr::CancelFlag& cancel) {
+        return sr::http::PlainGet(path, reply, cancel);
     };
-    const auto noState = [](TakeOverState) {};
-    EXPECT_EQ(
-        TakeOverSaveData("5", "key", "abc", sr_test::TestDir() + "/save", 1 << 20, get, noState),
-        TakeOverResult::kRequestFailed);
+    const auto run = [](const TakeOverGet& how, int& appError) {
+        return TakeOverSaveData(
+            {"5", "key", "abc", wxString::FromUTF8(sr_test::TestDir() + "/save"), 1 << 20}, how,
+            sr::CancelFlag::Never(), [](TakeOverState) {}, appError);
+    };
+    int appError = 0;
+    EXPECT_EQ(run(get, appError), TakeOverResult::kRequestFailed);
     sr::Settings::Mutable().serviceHost = "nonexistent.invalid";
     int gets = 0;
-    const TakeOverGet counted = [&gets, &get](const std::string& path, wxMemoryBuffer& reply) {
+    const TakeOverGet counted = [&gets, &get](const std::string& path, wxMemoryBuffer& reply,
+                                              const sr::CancelFlag& cancel) {
         ++gets;
-        return get(path, reply);
+        return get(path, reply, cancel);
     };
-    EXPECT_EQ(TakeOverSaveData("5", "key", "abc", sr_test::TestDir() + "/save", 1 << 20, counted,
-                               noState),
-              TakeOverResult::kHostNotResolved);
+    EXPECT_EQ(run(counted, appError), TakeOverResult::kHostNotResolved);
     EXPECT_EQ(gets, 1);
 }
 

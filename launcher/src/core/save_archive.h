@@ -18,8 +18,13 @@
 //   .new.X + .old.X + save       something recreated the save folder after a
 //                                crash between the renames: all left alone
 //                                (logged), never guessed at
-// Only one unpack may run on a save folder at a time (the GUI thread runs it).
+// The swap is the unpack's commit point (sr::CancelFlag::CommitUnlessCancelled):
+// an owner that cancels before it gets kCancelled and an untouched save folder;
+// one that cancels while it runs waits until the swap has ended.
+// Only one unpack may run on a save folder at a time.
 #pragma once
+
+#include "common/worker/cancel_flag.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +45,7 @@ enum class SaveArchiveResult {
                         // CRC or size mismatch, truncated, no central directory)
     kWriteFailed,       // the new folder or one of its entries can't be written
     kSwapFailed,        // the folders couldn't be swapped; the old one is in place
+    kCancelled,         // unpack: given up before the swap; the save folder is untouched
 };
 
 // A short English name of a result, for the log ("too large", ...).
@@ -63,9 +69,11 @@ SaveArchiveResult PackSaveFolder(const wxString& saveFolder, wxMemoryBuffer& arc
 // RecoverSaveFolderSwap first. On any result but kOk the save folder is as it
 // was, byte for byte, no "<save>.new.*" folder is left, and `reason` names the
 // entry and what was wrong with it. An empty archive is a valid one and leaves
-// an empty save folder.
+// an empty save folder. Once `cancel` is set the unpack stops at the next
+// entry, and the swap never begins (kCancelled).
 SaveArchiveResult UnpackSaveArchive(const void* data, std::size_t size, const wxString& saveFolder,
-                                    const SaveArchiveLimits& limits, std::string& reason);
+                                    const SaveArchiveLimits& limits, std::string& reason,
+                                    const sr::CancelFlag& cancel = sr::CancelFlag::Never());
 
 // Puts the save folder right after an unpack that was killed (see the table
 // above). Safe to call at any time no unpack runs; call it at start-up for the

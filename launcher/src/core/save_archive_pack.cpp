@@ -2,16 +2,10 @@
 
 #include "common/settings.h"
 #include "launcher/src/core/save_archive_names.h"
-#include "platform/scoped_fd.h"
+#include "platform/folder_walker.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -37,6 +31,8 @@ const char* SaveArchiveResultName(SaveArchiveResult result) {
         return "write failed";
     case SaveArchiveResult::kSwapFailed:
         return "swap failed";
+    case SaveArchiveResult::kCancelled:
+        return "cancelled";
     }
     return "unknown";
 }
@@ -48,123 +44,112 @@ SaveArchiveLimits SaveArchiveLimits::FromSettings() {
 
 namespace {
 
-// Walks one folder of the save folder and writes its entries; `parts` is the
-// folder's relative path. Reads everything relative to the open folder
-// (openat with O_NOFOLLOW), so a link swapped in during the walk isn't
-// followed either.
-class Packer {
+// Writes an entry for every plain file and folder that the walk reports;
+// `parts_` follows the walk as text, one part per level.
+class Packer : public platform::FolderVisitor {
 public:
     explicit Packer(wxZipOutputStream& zip) : zip_(zip) {}
 
-    SaveArchiveResult PackFolder(int folderFd, std::vector<wxString>& parts) {
-        std::vector<std::string> names;
-        if (!ListNames(folderFd, names)) {
-            return Fail(SaveArchiveResult::kUnreadable, parts, "can't be listed");
-        }
-        for (const std::string& name : names) {
-            parts.push_back(wxString(name.c_str(), *wxConvFileName));
-            if (parts.back().empty()) {
-                reason_ = "a file name in the save folder can't be read as text";
-                return SaveArchiveResult::kNameNotInCodePage;
-            }
-            const SaveArchiveResult result = PackOne(folderFd, name, parts);
-            parts.pop_back();
-            if (result != SaveArchiveResult::kOk) {
-                return result;
-            }
-        }
-        return SaveArchiveResult::kOk;
-    }
-
+    SaveArchiveResult Result() const { return result_; }
     const std::string& Reason() const { return reason_; }
 
-private:
-    static bool ListNames(int folderFd, std::vector<std::string>& names) {
-        const int listFd = ::dup(folderFd);
-        DIR* dir = listFd < 0 ? nullptr : ::fdopendir(listFd);
-        if (dir == nullptr) {
-            if (listFd >= 0) {
-                ::close(listFd);
-            }
+    bool OnFolder(const std::vector<std::string>& path, const platform::EntryInfo& info) override {
+        std::string ansi;
+        if (!Name(path, true, ansi)) {
             return false;
         }
-        errno = 0;
-        while (const dirent* entry = ::readdir(dir)) {
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-                names.emplace_back(entry->d_name);
-            }
-        }
-        const bool ok = errno == 0;
-        ::closedir(dir);
-        std::sort(names.begin(), names.end()); // the same folder always packs the same way
-        return ok;
+        zip_.PutNextDirEntry(EntryName(ansi), wxDateTime(static_cast<time_t>(info.modified)));
+        return true;
     }
 
-    SaveArchiveResult PackOne(int folderFd, const std::string& name, std::vector<wxString>& parts) {
-        struct stat st {};
-        if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            return Fail(SaveArchiveResult::kUnreadable, parts, std::strerror(errno));
-        }
-        if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) {
-            wxLogStatus("save archive: skipped \"%s\", not a plain file or folder%s", Shown(parts),
-                        S_ISLNK(st.st_mode) ? " (a symbolic link)" : "");
-            return SaveArchiveResult::kOk;
-        }
-        const bool isFolder = S_ISDIR(st.st_mode);
+    bool OnFile(const std::vector<std::string>& path, const platform::EntryInfo& info,
+                int fd) override {
         std::string ansi;
-        const SaveArchiveResult named = EntryNameFromParts(parts, isFolder, ansi, reason_);
-        if (named != SaveArchiveResult::kOk) {
-            return named;
+        if (!Name(path, false, ansi)) {
+            return false;
         }
-        const platform::ScopedFd fd(
-            ::openat(folderFd, name.c_str(),
-                     O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (isFolder ? O_DIRECTORY : 0)));
-        if (!fd.IsOpen()) {
-            return Fail(SaveArchiveResult::kUnreadable, parts, std::strerror(errno));
-        }
-        // ISO 8859-1 carries the code-page bytes through the stream unchanged.
-        const wxString entryName(ansi.data(), wxConvISO8859_1, ansi.size());
-        const wxDateTime when(static_cast<time_t>(st.st_mtime));
-        if (isFolder) {
-            zip_.PutNextDirEntry(entryName, when);
-            return PackFolder(fd.Get(), parts);
-        }
-        auto* entry = new wxZipEntry(entryName, when, st.st_size);
+        auto* entry =
+            new wxZipEntry(EntryName(ansi), wxDateTime(static_cast<time_t>(info.modified)),
+                           static_cast<wxFileOffset>(info.size));
         entry->SetMethod(wxZIP_METHOD_DEFLATE);
         if (!zip_.PutNextEntry(entry)) {
-            return Fail(SaveArchiveResult::kUnreadable, parts, "the archive refused it");
+            return Fail(SaveArchiveResult::kUnreadable, "the archive refused it");
         }
         std::vector<char> chunk(64 * 1024);
         for (;;) {
-            const ssize_t got = ::read(fd.Get(), chunk.data(), chunk.size());
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
+            const long got = platform::ReadSome(fd, chunk.data(), chunk.size());
             if (got < 0) {
-                return Fail(SaveArchiveResult::kUnreadable, parts, std::strerror(errno));
+                return Fail(SaveArchiveResult::kUnreadable, std::strerror(errno));
             }
             if (got == 0) {
-                return SaveArchiveResult::kOk;
+                return true;
             }
             zip_.Write(chunk.data(), static_cast<std::size_t>(got));
         }
     }
 
-    static wxString Shown(const std::vector<wxString>& parts) {
+    bool OnOther(const std::vector<std::string>& path, const platform::EntryInfo& info) override {
+        if (!Follow(path)) {
+            return false;
+        }
+        wxLogStatus("save archive: skipped \"%s\", not a plain file or folder%s", Shown(),
+                    info.kind == platform::EntryKind::kLink ? " (a symbolic link)" : "");
+        return true;
+    }
+
+    void OnError(const std::vector<std::string>& path, const std::string& why) override {
+        if (Follow(path)) {
+            Fail(SaveArchiveResult::kUnreadable, why);
+        }
+    }
+
+private:
+    // Brings `parts_` to the walk's `path`; false (kNameNotInCodePage) when
+    // the entry's own name can't be read as text.
+    bool Follow(const std::vector<std::string>& path) {
+        parts_.resize(path.size() - (path.empty() ? 0 : 1));
+        if (path.empty()) {
+            return true;
+        }
+        parts_.push_back(wxString(path.back().c_str(), *wxConvFileName));
+        if (parts_.back().empty()) {
+            result_ = SaveArchiveResult::kNameNotInCodePage;
+            reason_ = "a file name in the save folder can't be read as text";
+            return false;
+        }
+        return true;
+    }
+
+    bool Name(const std::vector<std::string>& path, bool isFolder, std::string& ansi) {
+        if (!Follow(path)) {
+            return false;
+        }
+        result_ = EntryNameFromParts(parts_, isFolder, ansi, reason_);
+        return result_ == SaveArchiveResult::kOk;
+    }
+
+    // ISO 8859-1 carries the code-page bytes through the stream unchanged.
+    static wxString EntryName(const std::string& ansi) {
+        return wxString(ansi.data(), wxConvISO8859_1, ansi.size());
+    }
+
+    wxString Shown() const {
         wxString joined;
-        for (const wxString& part : parts) {
+        for (const wxString& part : parts_) {
             joined += joined.empty() ? part : "/" + part;
         }
         return joined;
     }
 
-    SaveArchiveResult Fail(SaveArchiveResult result, const std::vector<wxString>& parts,
-                           const std::string& why) {
-        reason_ = "\"" + std::string(Shown(parts).utf8_str()) + "\": " + why;
-        return result;
+    bool Fail(SaveArchiveResult result, const std::string& why) {
+        result_ = result;
+        reason_ = "\"" + std::string(Shown().utf8_str()) + "\": " + why;
+        return false;
     }
 
     wxZipOutputStream& zip_;
+    std::vector<wxString> parts_;
+    SaveArchiveResult result_ = SaveArchiveResult::kOk;
     std::string reason_;
 };
 
@@ -172,7 +157,8 @@ private:
 
 SaveArchiveResult PackSaveFolder(const wxString& saveFolder, wxMemoryBuffer& archive,
                                  std::string& reason) {
-    const platform::ScopedFd root(::open(saveFolder.fn_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const platform::FolderHandle root =
+        platform::FolderHandle::Open(std::string(saveFolder.fn_str()), true);
     if (!root.IsOpen()) {
         reason = "the save folder can't be opened: " + std::string(std::strerror(errno));
         return SaveArchiveResult::kUnreadable;
@@ -182,8 +168,8 @@ SaveArchiveResult PackSaveFolder(const wxString& saveFolder, wxMemoryBuffer& arc
     {
         wxZipOutputStream zip(memory, -1, wxConvISO8859_1);
         Packer packer(zip);
-        std::vector<wxString> parts;
-        result = packer.PackFolder(root.Get(), parts);
+        platform::WalkFolder(root, packer);
+        result = packer.Result();
         reason = packer.Reason();
         if (!zip.Close() && result == SaveArchiveResult::kOk) {
             reason = "the archive couldn't be completed";

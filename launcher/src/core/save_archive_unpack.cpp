@@ -2,14 +2,14 @@
 
 #include "launcher/src/core/save_archive_names.h"
 #include "launcher/src/core/save_folder_swap.h"
+#include "platform/folder_handle.h"
 #include "platform/folder_tree.h"
-#include "platform/scoped_fd.h"
+#include "platform/folder_walker.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
+#include <utility>
 #include <vector>
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -38,9 +38,9 @@ std::uint32_t Le(const unsigned char* at, int bytes) {
 // link's text, and an entry below it is refused as going through a file.
 class Unpacker {
 public:
-    Unpacker(const unsigned char* data, std::size_t size, int rootFd,
-             const SaveArchiveLimits& limits)
-        : data_(data), size_(size), rootFd_(rootFd), limits_(limits) {}
+    Unpacker(const unsigned char* data, std::size_t size, const platform::FolderHandle& root,
+             const SaveArchiveLimits& limits, const sr::CancelFlag& cancel)
+        : data_(data), size_(size), root_(root), limits_(limits), cancel_(cancel) {}
 
     SaveArchiveResult Run(std::string& why) {
         std::uint32_t recorded = 0;
@@ -53,6 +53,10 @@ public:
         std::uint32_t entries = 0;
         std::unique_ptr<wxZipEntry> entry;
         while (entry.reset(zip.GetNextEntry()), entry) {
+            if (cancel_.IsSet()) {
+                why = "the download was given up";
+                return SaveArchiveResult::kCancelled;
+            }
             if (++entries > limits_.maxEntries) {
                 why = "more than " + std::to_string(limits_.maxEntries) + " entries";
                 return SaveArchiveResult::kTooManyEntries;
@@ -105,13 +109,18 @@ private:
         const std::string shown =
             "entry \"" + std::string(entry.GetInternalName().utf8_str()) + "\"";
         const std::size_t folderParts = isFolder ? parts.size() : parts.size() - 1;
-        const platform::ScopedFd folder(OpenFolder(parts, folderParts, shown, why));
-        if (!folder.IsOpen() || isFolder) {
-            return folder.IsOpen() ? SaveArchiveResult::kOk : failure_;
+        platform::FolderHandle opened;
+        const platform::FolderHandle* folder = &root_;
+        if (folderParts > 0) {
+            if (!OpenFolder(parts, folderParts, shown, opened, why)) {
+                return failure_;
+            }
+            folder = &opened;
         }
-        const platform::ScopedFd file(::openat(folder.Get(), parts.back().fn_str(),
-                                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                               0600));
+        if (isFolder) {
+            return SaveArchiveResult::kOk;
+        }
+        const platform::ScopedFd file = folder->CreateFile(std::string(parts.back().fn_str()));
         if (!file.IsOpen()) {
             const int error = errno;
             why = shown + (error == EEXIST ? " comes twice or replaces a link"
@@ -123,9 +132,8 @@ private:
         if (copied != SaveArchiveResult::kOk) {
             return copied;
         }
-        const timespec when = {static_cast<time_t>(entry.GetDateTime().GetTicks()), 0};
-        const timespec times[2] = {when, when};
-        if (::futimens(file.Get(), times) != 0 || ::fsync(file.Get()) != 0) {
+        if (!platform::FinishFile(file.Get(),
+                                  static_cast<std::time_t>(entry.GetDateTime().GetTicks()))) {
             why = shown + ": " + std::strerror(errno);
             return SaveArchiveResult::kWriteFailed;
         }
@@ -146,7 +154,7 @@ private:
                       " bytes";
                 return SaveArchiveResult::kTooLarge;
             }
-            if (!WriteAll(fd, chunk.data(), got)) {
+            if (!platform::WriteAll(fd, chunk.data(), got)) {
                 why = shown + ": " + std::strerror(errno);
                 return SaveArchiveResult::kWriteFailed;
             }
@@ -160,55 +168,37 @@ private:
         }
     }
 
-    static bool WriteAll(int fd, const char* data, std::size_t size) {
-        while (size > 0) {
-            const ssize_t put = ::write(fd, data, size);
-            if (put < 0 && errno == EINTR) {
-                continue;
-            }
-            if (put <= 0) {
+    // Opens (creating when missing) the folder made of the first `count`
+    // parts into `folder`. False, with `why` and failure_ set, when a part
+    // can't be made or is a link or a file.
+    bool OpenFolder(const std::vector<wxString>& parts, std::size_t count, const std::string& shown,
+                    platform::FolderHandle& folder, std::string& why) {
+        const platform::FolderHandle* current = &root_;
+        for (std::size_t i = 0; i < count; ++i) {
+            platform::FolderHandle next;
+            switch (current->EnterFolder(std::string(parts[i].fn_str()), true, next)) {
+            case platform::FolderHandle::Enter::kOpened:
+                break;
+            case platform::FolderHandle::Enter::kNotCreated:
+                why = shown + ": " + std::strerror(errno);
+                failure_ = SaveArchiveResult::kWriteFailed;
+                return false;
+            case platform::FolderHandle::Enter::kNotAFolder:
+                why = shown + " goes through a symbolic link or a file";
+                failure_ = SaveArchiveResult::kUnsafeName;
                 return false;
             }
-            data += put;
-            size -= static_cast<std::size_t>(put);
+            folder = std::move(next);
+            current = &folder;
         }
         return true;
     }
 
-    // Opens (creating when missing) the folder made of the first `count`
-    // parts. -1 with `why` and failure_ set when a part is a link or a file.
-    int OpenFolder(const std::vector<wxString>& parts, std::size_t count, const std::string& shown,
-                   std::string& why) {
-        int current = ::dup(rootFd_);
-        for (std::size_t i = 0; i < count && current >= 0; ++i) {
-            const wxCharBuffer part = parts[i].fn_str();
-            if (::mkdirat(current, part, platform::kPrivateFolderMode) != 0 && errno != EEXIST) {
-                why = shown + ": " + std::strerror(errno);
-                failure_ = SaveArchiveResult::kWriteFailed;
-                ::close(current);
-                return -1;
-            }
-            const int next =
-                ::openat(current, part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            ::close(current);
-            if (next < 0) {
-                why = shown + " goes through a symbolic link or a file";
-                failure_ = SaveArchiveResult::kUnsafeName;
-                return -1;
-            }
-            current = next;
-        }
-        if (current < 0) {
-            why = shown + ": " + std::strerror(errno);
-            failure_ = SaveArchiveResult::kWriteFailed;
-        }
-        return current;
-    }
-
     const unsigned char* data_;
     std::size_t size_;
-    int rootFd_;
+    const platform::FolderHandle& root_;
     SaveArchiveLimits limits_;
+    const sr::CancelFlag& cancel_;
     std::uint64_t total_ = 0;
     SaveArchiveResult failure_ = SaveArchiveResult::kWriteFailed;
 };
@@ -216,7 +206,8 @@ private:
 } // namespace
 
 SaveArchiveResult UnpackSaveArchive(const void* data, std::size_t size, const wxString& saveFolder,
-                                    const SaveArchiveLimits& limits, std::string& reason) {
+                                    const SaveArchiveLimits& limits, std::string& reason,
+                                    const sr::CancelFlag& cancel) {
     const std::string save = platform::FsPath(saveFolder);
     std::string fresh;
     if (save.empty() || save == "/") {
@@ -232,18 +223,32 @@ SaveArchiveResult UnpackSaveArchive(const void* data, std::size_t size, const wx
     }
     SaveArchiveResult result = SaveArchiveResult::kWriteFailed;
     {
-        const platform::ScopedFd root(
-            ::open(fresh.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const platform::FolderHandle root = platform::FolderHandle::Open(fresh, false);
         const wxLogNull quiet; // the stream's own complaints; ours follow below
         if (root.IsOpen()) {
-            Unpacker unpacker(static_cast<const unsigned char*>(data), size, root.Get(), limits);
+            Unpacker unpacker(static_cast<const unsigned char*>(data), size, root, limits, cancel);
             result = unpacker.Run(reason);
         } else {
             reason = "the new folder can't be opened: " + std::string(std::strerror(errno));
         }
     }
-    if (result == SaveArchiveResult::kOk && !SwapInNewSaveFolder(save, fresh, reason)) {
-        result = SaveArchiveResult::kSwapFailed;
+    if (result == SaveArchiveResult::kOk) {
+        // Everything is on disk before the swap, so the swap itself is short:
+        // an owner that gives up meanwhile waits for it and then knows that
+        // the folder was replaced; one that gave up before it knows that
+        // nothing will be.
+        platform::SyncFolderTree(fresh);
+        bool began = false;
+        const bool swapped = cancel.CommitUnlessCancelled([&] {
+            began = true;
+            return SwapInNewSaveFolder(save, fresh, reason);
+        });
+        if (!began) {
+            reason = "the download was given up before the save folder was replaced";
+            result = SaveArchiveResult::kCancelled;
+        } else if (!swapped) {
+            result = SaveArchiveResult::kSwapFailed;
+        }
     }
     if (result != SaveArchiveResult::kOk) {
         platform::DeleteFolder(wxString(fresh.c_str(), *wxConvFileName));

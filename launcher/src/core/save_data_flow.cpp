@@ -1,12 +1,12 @@
 #include "launcher/src/core/save_data_flow.h"
 
+#include "common/app_error.h"
 #include "common/endpoints/service_calls.h"
+#include "common/worker/run_behind_wait.h"
 #include "launcher/src/core/user_folders.h"
 
-#include <algorithm>
-#include <initializer_list>
+#include <memory>
 #include <utility>
-#include <wx/app.h>
 #include <wx/datetime.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -24,51 +24,21 @@ const char kOffline[] = "マシンがネットワークに接続されていな�
                         "時間をおいて再度サインインして下さい。\nERROR : 0x%x";
 const char kExpired[] = "サインイン情報が失効しています。\n再度サインインして下さい。";
 
-// Lets what the workers queued before their links were cut be applied now,
-// rather than in the middle of the next run. The application's dispatch: the
-// handler's own insists that something be pending.
-void DispatchPending() {
-    if (wxAppConsole* app = wxAppConsole::GetInstance()) {
-        app->ProcessPendingEvents();
-    }
-}
-
-void Cut(std::shared_ptr<sr::OwnerLink>& link) {
-    if (link) {
-        link->Detach();
-        link.reset();
-    }
-}
-
-// Starts a worker with a fresh link of `owner` and waits behind the view's
-// progress dialog until `state` is one of `ends` or the player aborts
-// (kCancelled). The link is cut as soon as the wait ends, and what the worker
-// queued before the cut can't change the outcome. False when the worker
-// couldn't be started (85 recorded, its log line written).
-template <class State>
-bool RunBehindWait(wxEvtHandler* owner, SaveDataView& view, std::shared_ptr<sr::OwnerLink>& link,
-                   State& state,
-                   const std::function<sr::Worker*(std::shared_ptr<sr::OwnerLink>)>& make,
-                   const char* title, const char* message, std::initializer_list<State> ends) {
-    Cut(link);
-    link = sr::OwnerLink::Create(owner);
-    state = State::kStarted;
-    if (!sr::Worker::Start(make(link))) {
-        link.reset();
-        return false;
-    }
+// A wait of the upload or download: the player may abort it.
+sr::WaitOptions AbortableWait(const char* title, const char* message) {
     sr::WaitOptions wait;
     wait.title = U(title);
     wait.message = U(message);
     wait.canAbort = true;
-    const bool finished = view.RunWait(wait, [&state, ends] {
-        return std::find(ends.begin(), ends.end(), state) != ends.end();
-    }) == sr::WaitEnd::kDone;
-    Cut(link);
-    const State outcome = finished ? state : State::kCancelled;
-    DispatchPending();
-    state = outcome;
-    return true;
+    return wait;
+}
+
+// Records the code of a job's failure where the player's messages read it.
+int Recorded(int appError) {
+    if (appError != 0) {
+        sr::SetAppError(appError, wxString());
+    }
+    return appError;
 }
 
 } // namespace
@@ -77,15 +47,7 @@ SaveDataFlow::SaveDataFlow(SaveDataView& view, const SaveDataServices& services,
                            const wxString& sessionKey, const wxString& userName)
     : m_view(view), m_services(services), m_sessionKey(sessionKey), m_userName(userName) {
     GetSaveFolder(m_saveFolder);
-    Bind(EVT_SAVE_DATA_LIST, &SaveDataFlow::OnListEvent, this, sr::events::kSaveList);
-    Bind(wxEVT_THREAD, &SaveDataFlow::OnUploadEvent, this, sr::events::kSaveUpload);
-    Bind(wxEVT_THREAD, &SaveDataFlow::OnDownloadEvent, this, sr::events::kSaveDownload);
-}
-
-SaveDataFlow::~SaveDataFlow() {
-    Cut(m_listLink);
-    Cut(m_upLink);
-    Cut(m_downLink);
+    m_list.OnNotice([this](const SaveListNotice& notice) { OnListNotice(notice); });
 }
 
 void SaveDataFlow::ShowStatus(const wxString& text) {
@@ -114,15 +76,11 @@ void SaveDataFlow::Start() {
 }
 
 bool SaveDataFlow::StartList() {
-    Cut(m_listLink);
-    m_listLink = sr::OwnerLink::Create(this);
-    m_listState = SaveListState::kNotStarted;
-    if (!sr::Worker::Start(new GetSaveDataListThread(
-            m_listLink, m_sessionKey, sr::endpoints::kGameProduct, m_userName, m_services.list))) {
-        m_listLink.reset();
-        return false;
-    }
-    return true;
+    return m_list.Start([this](std::shared_ptr<sr::OwnerLink> link) {
+        return std::make_unique<GetSaveDataListThread>(std::move(link), m_sessionKey,
+                                                       sr::endpoints::kGameProduct, m_userName,
+                                                       m_services.list);
+    });
 }
 
 void SaveDataFlow::ShowFailureState() {
@@ -131,12 +89,10 @@ void SaveDataFlow::ShowFailureState() {
     m_view.EnableButton(Button::kDownload, false);
 }
 
-void SaveDataFlow::OnListEvent(GetSaveDataListThread::MyEvent& event) {
-    const SaveListNotice notice = DecodeSaveListNotice(event);
-    m_listState = notice.state;
-    m_listCode = notice.extra;
+void SaveDataFlow::OnListNotice(const SaveListNotice& notice) {
     switch (notice.state) {
     case SaveListState::kFailed:
+        Recorded(notice.appError);
         ShowFailureState();
         break;
     case SaveListState::kAnswered:
@@ -144,7 +100,7 @@ void SaveDataFlow::OnListEvent(GetSaveDataListThread::MyEvent& event) {
             ShowFailureState();
             break;
         }
-        m_cloudTime = event.GetTime();
+        m_cloudTime = notice.value;
         if (m_cloudTime < 1) {
             ShowStatus(U("*クラウドにデータはありません。*"));
         } else {
@@ -156,23 +112,10 @@ void SaveDataFlow::OnListEvent(GetSaveDataListThread::MyEvent& event) {
         break;
     case SaveListState::kNotStarted:
     case SaveListState::kStarted:
+    case SaveListState::kCancelled:
         return;
     }
     m_view.EnableButton(Button::kClose, true);
-}
-
-void SaveDataFlow::OnUploadEvent(wxThreadEvent& event) {
-    const SaveUploadNotice notice = DecodeSaveUploadNotice(event);
-    m_uploadState = notice.state;
-    m_uploadCode = notice.extra;
-    m_uploadError = notice.appError;
-}
-
-void SaveDataFlow::OnDownloadEvent(wxThreadEvent& event) {
-    const SaveDownloadNotice notice = DecodeSaveDownloadNotice(event);
-    m_downloadState = notice.state;
-    m_downloadCode = notice.extra;
-    m_downloadError = notice.appError;
 }
 
 void SaveDataFlow::PushUpload() {
@@ -181,49 +124,56 @@ void SaveDataFlow::PushUpload() {
                            "注意：ネットワーク上のセーブデータは上書きされます！"))) {
         return;
     }
-    m_uploadError = 0;
     SaveFolderExists();
-    const auto make = [this](std::shared_ptr<sr::OwnerLink> link) {
-        return new SaveUploadThread(std::move(link), m_sessionKey, m_saveFolder,
-                                    sr::endpoints::kGameProduct, m_services.upload,
-                                    m_services.timings.workerMinimumMs);
-    };
-    if (!RunBehindWait<SaveUploadState>(
-            this, m_view, m_upLink, m_uploadState, make, "アップロード中です",
-            "現在セーブデータをアップロード中です。\n\nしばらくお待ちください。",
-            {SaveUploadState::kPackFailed, SaveUploadState::kRequestFailed,
-             SaveUploadState::kAnswered})) {
-        return;
+    const sr::WaitEnd end = sr::RunBehindWait(
+        m_upload, m_view,
+        AbortableWait("アップロード中です",
+                      "現在セーブデータをアップロード中です。\n\nしばらくお待ちください。"),
+        [this](std::shared_ptr<sr::OwnerLink> link) {
+            return std::make_unique<SaveUploadThread>(
+                std::move(link), m_sessionKey, m_saveFolder, sr::endpoints::kGameProduct,
+                m_services.upload, m_services.timings.workerMinimumMs);
+        });
+    switch (end) {
+    case sr::WaitEnd::kDone:
+        ReportUpload(m_upload.Last());
+        break;
+    case sr::WaitEnd::kStopped:    // the player's abort: nothing of the upload is shown
+    case sr::WaitEnd::kViewGone:   // nobody to tell
+    case sr::WaitEnd::kNotStarted: // 85 and its error record, from the job's owner
+        break;
     }
-    ReportUpload();
 }
 
-void SaveDataFlow::ReportUpload() {
+void SaveDataFlow::ReportUpload(const SaveUploadNotice& result) {
     const wxString failed = U("アップロードに失敗しました");
-    switch (m_uploadState) {
+    const long code = result.extra;
+    switch (result.state) {
     case SaveUploadState::kPackFailed:
+        Recorded(result.appError);
         m_view.ShowMessage(failed, U("ローカルのセーブデータに問題があります。"), Icon::kWarning);
         break;
     case SaveUploadState::kRequestFailed:
-        m_view.ShowMessage(failed, wxString::Format(U(kOffline), m_uploadError), Icon::kWarning);
+        m_view.ShowMessage(failed, wxString::Format(U(kOffline), Recorded(result.appError)),
+                           Icon::kWarning);
         break;
     case SaveUploadState::kAnswered:
-        if (m_uploadCode == 0) {
+        if (code == 0) {
             if (!StartList()) {
                 return;
             }
             m_view.ShowMessage(U("アップロードに成功しました"),
                                U("セーブデータのアップロードが正常に完了しました。"),
                                Icon::kInformation);
-        } else if (m_uploadCode >= 1 && m_uploadCode <= 3) {
+        } else if (code >= 1 && code <= 3) {
             m_view.ShowMessage(
                 failed,
                 wxString::Format(U("セーブデータの転送中にエラーが発生しました。\nERROR:%d"),
-                                 static_cast<int>(m_uploadCode)),
+                                 static_cast<int>(code)),
                 Icon::kWarning);
-        } else if (m_uploadCode == 4) {
+        } else if (code == 4) {
             m_view.ShowMessage(failed, U(kExpired), Icon::kWarning);
-        } else if (m_uploadCode == 5) {
+        } else if (code == 5) {
             m_view.ShowMessage(failed, U("原因不明のエラーが発生しました。"), Icon::kWarning);
         }
         break;
@@ -240,47 +190,62 @@ void SaveDataFlow::PushDownload() {
                            "注意：ローカルのセーブデータは上書きされます！"))) {
         return;
     }
-    m_downloadError = 0;
     SaveFolderExists();
-    const auto make = [this](std::shared_ptr<sr::OwnerLink> link) {
-        return new SaveDownloadThread(std::move(link), m_sessionKey, m_saveFolder,
-                                      sr::endpoints::kGameProduct, m_userName, m_services.limits,
-                                      m_services.download, m_services.timings.workerMinimumMs);
-    };
-    if (!RunBehindWait<SaveDownloadState>(
-            this, m_view, m_downLink, m_downloadState, make, "ダウンロード中です",
-            "現在セーブデータをダウンロード中です。\n\nしばらくお待ちください。",
-            {SaveDownloadState::kRequestFailed, SaveDownloadState::kUnpackFailed,
-             SaveDownloadState::kFinished})) {
+    const sr::WaitEnd end = sr::RunBehindWait(
+        m_download, m_view,
+        AbortableWait("ダウンロード中です",
+                      "現在セーブデータをダウンロード中です。\n\nしばらくお待ちください。"),
+        [this](std::shared_ptr<sr::OwnerLink> link) {
+            return std::make_unique<SaveDownloadThread>(
+                std::move(link), m_sessionKey, m_saveFolder, sr::endpoints::kGameProduct,
+                m_userName, m_services.limits, m_services.download, m_services.unpack,
+                m_services.timings.workerMinimumMs);
+        });
+    const SaveDownloadNotice& result = m_download.Last();
+    switch (end) {
+    case sr::WaitEnd::kDone:
+        ReportDownload(result);
+        break;
+    case sr::WaitEnd::kStopped:
+        // The abort wins, unless it came too late: a save folder that was
+        // replaced meanwhile is not kept a secret.
+        if (result.state == SaveDownloadState::kFinished && result.extra == 0) {
+            ReportDownload(result);
+        }
+        break;
+    case sr::WaitEnd::kViewGone:
+    case sr::WaitEnd::kNotStarted:
         return;
     }
-    ReportDownload();
     RefreshLocalButtons();
 }
 
-void SaveDataFlow::ReportDownload() {
+void SaveDataFlow::ReportDownload(const SaveDownloadNotice& result) {
     const wxString failed = U("ダウンロードに失敗しました");
-    switch (m_downloadState) {
+    const long code = result.extra;
+    switch (result.state) {
     case SaveDownloadState::kRequestFailed:
-        m_view.ShowMessage(failed, wxString::Format(U(kOffline), m_downloadError), Icon::kWarning);
+        m_view.ShowMessage(failed, wxString::Format(U(kOffline), Recorded(result.appError)),
+                           Icon::kWarning);
         break;
     case SaveDownloadState::kUnpackFailed:
+        Recorded(result.appError);
         m_view.ShowMessage(U("データの展開に失敗しました"),
                            U("セーブデータが正常に展開できませんでした。\n"
                              "ダウンロードデータに何らかの問題があります。"),
                            Icon::kWarning);
         break;
     case SaveDownloadState::kFinished:
-        if (m_downloadCode == 0) {
+        if (code == 0) {
             m_view.ShowMessage(U("ダウンロードに成功しました"),
                                U("セーブデータのダウンロードおよび展開が正常に完了しました。"),
                                Icon::kInformation);
-        } else if (m_downloadCode == 1 || m_downloadCode == 2) {
+        } else if (code == 1 || code == 2) {
             m_view.ShowMessage(failed, U(kExpired), Icon::kWarning);
-        } else if (m_downloadCode == 3) {
+        } else if (code == 3) {
             m_view.ShowMessage(failed, U("指定されたスロットにセーブデータが存在しません。"),
                                Icon::kWarning);
-        } else if (m_downloadCode == 4 || m_downloadCode == 5) {
+        } else if (code == 4 || code == 5) {
             m_view.ShowMessage(failed, U("ネットワーク上のセーブデータが壊れています。"),
                                Icon::kWarning);
         }

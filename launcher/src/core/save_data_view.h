@@ -3,25 +3,21 @@
 // tests implement it with a script.
 #pragma once
 
-#include "common/worker/wait_options.h"
+#include "common/worker/wait_view.h"
 #include "launcher/src/core/launcher_view.h"
 
-#include <functional>
 #include <wx/string.h>
 
-// What every save data window asks: messages, questions and waits.
-class SaveDataPrompts {
+// What every save data window asks: messages, questions and waits (the waits
+// of sr::WaitView, behind which the flows run their jobs).
+class SaveDataPrompts : public sr::WaitView {
 public:
     using Icon = LauncherView::Icon;
-
-    virtual ~SaveDataPrompts() = default;
 
     // A modal message box with an OK button.
     virtual void ShowMessage(const wxString& caption, const wxString& message, Icon icon) = 0;
     // A modal Yes/No question with the exclamation icon, No the default; true for Yes.
     virtual bool AskYesNo(const wxString& caption, const wxString& message) = 0;
-    // As LauncherView::RunWait.
-    virtual sr::WaitEnd RunWait(const sr::WaitOptions& wait, const std::function<bool()>& done) = 0;
 };
 
 class SaveDataView : public SaveDataPrompts {

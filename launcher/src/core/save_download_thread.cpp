@@ -1,6 +1,5 @@
 #include "launcher/src/core/save_download_thread.h"
 
-#include "common/app_error.h"
 #include "common/endpoints/save_package.h"
 
 #include <string>
@@ -9,32 +8,25 @@
 
 using sr::endpoints::CallResult;
 
-SaveDownloadNotice DecodeSaveDownloadNotice(const wxThreadEvent& event) {
-    return sr::DecodeNotice(event,
-                            {SaveDownloadState::kStarted, SaveDownloadState::kUnpackFailed,
-                             SaveDownloadState::kFinished},
-                            SaveDownloadState::kRequestFailed);
-}
-
 SaveDownloadThread::SaveDownloadThread(std::shared_ptr<sr::OwnerLink> owner,
                                        const wxString& sessionKey, const wxString& saveFolder,
                                        const wxString& product, const wxString& userName,
                                        const SaveArchiveLimits& limits, DownloadCall download,
-                                       int minimumMs)
-    : Worker(std::move(owner), minimumMs), m_sessionKey(sessionKey.Clone()),
+                                       UnpackCall unpack, int minimumMs)
+    : Job(std::move(owner), minimumMs), m_sessionKey(sessionKey.Clone()),
       m_saveFolder(saveFolder.Clone()), m_product(product.Clone()), m_userName(userName.Clone()),
-      m_limits(limits), m_download(std::move(download)) {}
+      m_limits(limits), m_download(std::move(download)), m_unpack(std::move(unpack)) {}
 
-bool SaveDownloadThread::UnpackPackage(const wxMemoryBuffer& package) const {
+bool SaveDownloadThread::UnpackPackage(const wxMemoryBuffer& package, int& appError) const {
     wxMemoryBuffer archive;
     sr::endpoints::ReadStatus status;
     if (!sr::endpoints::ReadSavePackage(package.GetData(), package.GetDataLen(), archive, status)) {
-        sr::endpoints::RecordReadStatus(status);
+        appError = status.code;
         return false;
     }
     std::string reason;
-    const SaveArchiveResult result =
-        UnpackSaveArchive(archive.GetData(), archive.GetDataLen(), m_saveFolder, m_limits, reason);
+    const SaveArchiveResult result = m_unpack(archive.GetData(), archive.GetDataLen(), m_saveFolder,
+                                              m_limits, reason, Cancellation());
     if (result != SaveArchiveResult::kOk) {
         wxLogStatus("SaveDownloadThread: %s: %s", SaveArchiveResultName(result), reason);
         return false;
@@ -43,7 +35,7 @@ bool SaveDownloadThread::UnpackPackage(const wxMemoryBuffer& package) const {
 }
 
 wxThread::ExitCode SaveDownloadThread::Entry() {
-    NotifyDownload(SaveDownloadState::kStarted, 0, 0);
+    Send<SaveDownloadState::kStarted>();
     sr::endpoints::SaveDownloadReply reply;
     const CallResult result =
         m_download(m_product, m_sessionKey, m_userName, reply, Cancellation());
@@ -54,24 +46,22 @@ wxThread::ExitCode SaveDownloadThread::Entry() {
     case CallResult::kHostNotResolved:
     case CallResult::kRequestFailed:
     case CallResult::kReplyUnusable:
-        NotifyDownload(SaveDownloadState::kRequestFailed, 0, sr::GetAppErrorCode());
+        Send<SaveDownloadState::kRequestFailed>(0, wxString(), result.appError);
         return 0;
     }
     if (reply.returnCode != 0 && reply.returnCode != -1) {
-        NotifyDownload(SaveDownloadState::kFinished, reply.returnCode, 0);
+        Send<SaveDownloadState::kFinished>(reply.returnCode);
         return 0;
     }
-    // A missing return code, a body that failed its digest (none handed on)
-    // or one without a readable archive: the save folder stays as it was.
-    if (reply.returnCode != 0 || reply.body.GetDataLen() == 0 || !UnpackPackage(reply.body)) {
-        NotifyDownload(SaveDownloadState::kUnpackFailed, 0, sr::GetAppErrorCode());
+    // A missing return code (89), a body that failed its digest (96, none
+    // handed on) or one without a readable archive: the save folder stays as
+    // it was.
+    int appError = result.appError;
+    if (reply.returnCode != 0 || reply.body.GetDataLen() == 0 ||
+        !UnpackPackage(reply.body, appError)) {
+        Send<SaveDownloadState::kUnpackFailed>(0, wxString(), appError);
         return 0;
     }
-    NotifyDownload(SaveDownloadState::kFinished, 0, 0);
+    Send<SaveDownloadState::kFinished>(0);
     return 0;
-}
-
-void SaveDownloadThread::NotifyDownload(SaveDownloadState state, long returnCode,
-                                        int appError) const {
-    Notify(sr::events::kSaveDownload, {static_cast<int>(state), returnCode, {}, appError});
 }

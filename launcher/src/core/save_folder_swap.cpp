@@ -1,16 +1,13 @@
 #include "launcher/src/core/save_folder_swap.h"
 
 #include "launcher/src/core/save_archive.h"
+#include "platform/folder_handle.h"
 #include "platform/folder_move.h"
 #include "platform/folder_tree.h"
-#include "platform/scoped_fd.h"
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <map>
-#include <sys/stat.h>
 #include <vector>
 #include <wx/log.h>
 
@@ -30,41 +27,13 @@ std::string ParentOf(const std::string& path) {
 }
 
 bool IsRealFolder(const std::string& path) { // a link to a folder is not one
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    platform::EntryInfo info;
+    return platform::LookAt(path, info) && info.kind == platform::EntryKind::kFolder;
 }
 
 bool Exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-void SyncPath(const std::string& path) {
-    const platform::ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (fd.IsOpen()) {
-        ::fsync(fd.Get());
-    }
-}
-
-// Flushes every folder of the tree (the files were flushed as they were
-// written), so the renames that follow never publish entries still in flight.
-void SyncFolderTree(const std::string& folder) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) {
-        return;
-    }
-    std::vector<std::string> folders;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != ".." && IsRealFolder(folder + "/" + name)) {
-            folders.push_back(folder + "/" + name);
-        }
-    }
-    ::closedir(dir);
-    for (const std::string& sub : folders) {
-        SyncFolderTree(sub);
-    }
-    SyncPath(folder);
+    platform::EntryInfo info;
+    return platform::LookAt(path, info);
 }
 
 bool Move(const std::string& from, const std::string& to, std::string& why) {
@@ -80,7 +49,7 @@ bool Move(const std::string& from, const std::string& to, std::string& why) {
 bool MakeNewSaveSibling(const std::string& save, std::string& newFolder, std::string& why) {
     platform::MakeParentFolders(Text(save));
     std::string pattern = save + kNewInfix + std::string(kSuffixLength, 'X');
-    if (::mkdtemp(&pattern[0]) == nullptr) { // mode 0700
+    if (!platform::MakeUniqueFolder(pattern)) {
         why = "\"" + save + "\": no new folder beside it: " + std::strerror(errno);
         return false;
     }
@@ -89,11 +58,10 @@ bool MakeNewSaveSibling(const std::string& save, std::string& newFolder, std::st
 }
 
 bool SwapInNewSaveFolder(const std::string& save, const std::string& newFolder, std::string& why) {
-    SyncFolderTree(newFolder);
     const std::string parent = ParentOf(save);
     if (!Exists(save)) {
         const bool moved = Move(newFolder, save, why);
-        SyncPath(parent);
+        platform::SyncPath(parent);
         return moved;
     }
     // The same suffix ties the two together for RecoverSaveSwapStates.
@@ -106,10 +74,10 @@ bool SwapInNewSaveFolder(const std::string& save, const std::string& newFolder, 
         if (!Move(old, save, ignored)) { // left for RecoverSaveSwapStates
             wxLogStatus("save archive: \"%s\" stays aside as \"%s\"", Text(save), Text(old));
         }
-        SyncPath(parent);
+        platform::SyncPath(parent);
         return false;
     }
-    SyncPath(parent);
+    platform::SyncPath(parent);
     if (!platform::DeleteFolder(Text(old))) { // the swap stands; recovery retries
         wxLogStatus("save archive: the old save folder \"%s\" couldn't be deleted", Text(old));
     }
@@ -119,13 +87,14 @@ bool SwapInNewSaveFolder(const std::string& save, const std::string& newFolder, 
 bool RecoverSaveSwapStates(const std::string& save) {
     const std::string parent = ParentOf(save);
     const std::string base = save.substr(save.rfind('/') + 1);
-    DIR* dir = ::opendir(parent.c_str());
-    if (dir == nullptr) {
+    const platform::FolderHandle folder = platform::FolderHandle::Open(parent, true);
+    if (!folder.IsOpen()) {
         return true; // no parent, no states
     }
+    std::vector<std::string> names;
+    folder.List(names);
     std::map<std::string, std::pair<bool, bool>> suffixes; // suffix -> (new, old)
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
+    for (const std::string& name : names) {
         const std::size_t infix = base.size();
         if (name.size() != base.size() + 5 + kSuffixLength || name.compare(0, infix, base) != 0 ||
             !IsRealFolder(parent + "/" + name)) {
@@ -138,7 +107,6 @@ bool RecoverSaveSwapStates(const std::string& save) {
             suffixes[suffix].second = true;
         }
     }
-    ::closedir(dir);
     std::size_t olds = 0;
     for (const auto& entry : suffixes) {
         olds += entry.second.second ? 1 : 0;
@@ -171,6 +139,6 @@ bool RecoverSaveSwapStates(const std::string& save) {
             ok = false;
         }
     }
-    SyncPath(parent);
+    platform::SyncPath(parent);
     return ok;
 }

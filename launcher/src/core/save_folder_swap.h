@@ -10,10 +10,11 @@
 // False, with `why`, when it can't be made.
 bool MakeNewSaveSibling(const std::string& save, std::string& newFolder, std::string& why);
 
-// Flushes `newFolder`'s tree to disk, then puts it in place of `save` (moving
-// an existing save folder aside to "<save>.old.XXXXXX" first and deleting it
-// last). False, with `why`, when the save folder couldn't be replaced: it is
-// then as it was and `newFolder` is still there for the caller to delete.
+// Puts `newFolder`, whose tree the caller has flushed to disk (see
+// platform::SyncFolderTree), in place of `save` (moving an existing save
+// folder aside to "<save>.old.XXXXXX" first and deleting it last). False, with `why`, when the save
+// folder couldn't be replaced: it is then as it was and `newFolder` is still there for the caller
+// to delete.
 bool SwapInNewSaveFolder(const std::string& save, const std::string& newFolder, std::string& why);
 
 // RecoverSaveFolderSwap on file-system bytes.

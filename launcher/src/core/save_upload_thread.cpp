@@ -11,22 +11,14 @@
 
 using sr::endpoints::CallResult;
 
-SaveUploadNotice DecodeSaveUploadNotice(const wxThreadEvent& event) {
-    return sr::DecodeNotice(
-        event,
-        {SaveUploadState::kStarted, SaveUploadState::kPackFailed, SaveUploadState::kAnswered},
-        SaveUploadState::kRequestFailed);
-}
-
 SaveUploadThread::SaveUploadThread(std::shared_ptr<sr::OwnerLink> owner, const wxString& sessionKey,
                                    const wxString& saveFolder, const wxString& product,
                                    UploadCall upload, int minimumMs)
-    : Worker(std::move(owner), minimumMs), m_sessionKey(sessionKey.Clone()),
+    : Job(std::move(owner), minimumMs), m_sessionKey(sessionKey.Clone()),
       m_saveFolder(saveFolder.Clone()), m_product(product.Clone()), m_upload(std::move(upload)) {}
 
 bool SaveUploadThread::BuildPackage(wxMemoryBuffer& package) const {
     if (m_saveFolder.empty() || !wxFileName::DirExists(m_saveFolder)) {
-        sr::SetAppError(sr::kErrSaveFolderMissing, wxString());
         return false;
     }
     wxMemoryBuffer archive;
@@ -34,7 +26,6 @@ bool SaveUploadThread::BuildPackage(wxMemoryBuffer& package) const {
     const SaveArchiveResult result = PackSaveFolder(m_saveFolder, archive, reason);
     if (result != SaveArchiveResult::kOk) {
         wxLogStatus("SaveUploadThread: %s: %s", SaveArchiveResultName(result), reason);
-        sr::SetAppError(sr::kErrSaveFolderMissing, wxString());
         return false;
     }
     package = sr::endpoints::BuildSavePackage(archive);
@@ -42,13 +33,12 @@ bool SaveUploadThread::BuildPackage(wxMemoryBuffer& package) const {
 }
 
 wxThread::ExitCode SaveUploadThread::Entry() {
-    Notify(sr::events::kSaveUpload, {static_cast<int>(SaveUploadState::kStarted), 0, {}, 0});
+    Send<SaveUploadState::kStarted>();
     // A save folder that can't be packed is reported at once: nothing was
     // sent, so there is nothing to wait for.
     wxMemoryBuffer package;
     if (!BuildPackage(package)) {
-        Notify(sr::events::kSaveUpload,
-               {static_cast<int>(SaveUploadState::kPackFailed), 0, {}, sr::GetAppErrorCode()});
+        Send<SaveUploadState::kPackFailed>(0, wxString(), sr::kErrSaveFolderMissing);
         return 0;
     }
     sr::endpoints::SaveUploadReply reply;
@@ -56,15 +46,13 @@ wxThread::ExitCode SaveUploadThread::Entry() {
     WaitOutMinimum();
     switch (result) {
     case CallResult::kDone:
-        Notify(sr::events::kSaveUpload,
-               {static_cast<int>(SaveUploadState::kAnswered), reply.returnCode, {}, 0});
+        Send<SaveUploadState::kAnswered>(reply.returnCode);
         return 0;
     case CallResult::kHostNotResolved:
     case CallResult::kRequestFailed:
     case CallResult::kReplyUnusable:
         break;
     }
-    Notify(sr::events::kSaveUpload,
-           {static_cast<int>(SaveUploadState::kRequestFailed), 0, {}, sr::GetAppErrorCode()});
+    Send<SaveUploadState::kRequestFailed>(0, wxString(), result.appError);
     return 0;
 }

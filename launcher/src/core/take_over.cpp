@@ -8,9 +8,7 @@
 #include "platform/atomic_file.h"
 #include "platform/folder_tree.h"
 
-#include <chrono>
 #include <cstdio>
-#include <future>
 #include <memory>
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -148,10 +146,10 @@ TakeOverMessage TakeOverMessageOf(TakeOverResult result) {
             Icon::kError};
 }
 
-TakeOverResult TakeOverSaveData(const wxString& product, const wxString& sessionKey,
-                                const wxString& userId, const wxString& saveFolder,
-                                std::uint64_t maxEntryBytes, const TakeOverGet& get,
-                                const std::function<void(TakeOverState)>& onState) {
+TakeOverResult TakeOverSaveData(const TakeOverRequest& request, const TakeOverGet& get,
+                                const sr::CancelFlag& cancel,
+                                const std::function<void(TakeOverState)>& onState, int& appError) {
+    appError = 0;
     onState(TakeOverState::kStarted);
     const auto failed = [&onState](TakeOverResult result) {
         onState(TakeOverState::kFailed);
@@ -159,10 +157,11 @@ TakeOverResult TakeOverSaveData(const wxString& product, const wxString& session
     };
     std::string path;
     wxMemoryBuffer body;
-    if (!sr::endpoints::SaveDataListPath(product, sessionKey, userId, path)) {
+    if (!sr::endpoints::SaveDataListPath(request.product, request.sessionKey, request.userId,
+                                         path)) {
         return failed(TakeOverResult::kRequestFailed);
     }
-    TakeOverResult result = FromOutcome(get(path, body));
+    TakeOverResult result = FromOutcome(get(path, body, cancel));
     if (result == TakeOverResult::kDone) {
         result = CheckList(body);
     }
@@ -171,13 +170,14 @@ TakeOverResult TakeOverSaveData(const wxString& product, const wxString& session
     }
     onState(TakeOverState::kListReceived);
 
-    if (!sr::endpoints::SaveDownloadPath(product, sessionKey, userId, path)) {
+    if (!sr::endpoints::SaveDownloadPath(request.product, request.sessionKey, request.userId,
+                                         path)) {
         return failed(TakeOverResult::kRequestFailed);
     }
     body.SetDataLen(0);
-    result = FromOutcome(get(path, body));
+    result = FromOutcome(get(path, body, cancel));
     if (result == TakeOverResult::kRequestFailed) {
-        sr::SetAppError(sr::kErrRequestFailed, wxString());
+        appError = sr::kErrRequestFailed;
     }
     std::string archive;
     if (result == TakeOverResult::kDone) {
@@ -186,7 +186,7 @@ TakeOverResult TakeOverSaveData(const wxString& product, const wxString& session
     bool found = false;
     std::string save;
     if (result == TakeOverResult::kDone) {
-        result = FindGameSave(archive, maxEntryBytes, found, save);
+        result = FindGameSave(archive, request.maxEntryBytes, found, save);
     }
     if (result != TakeOverResult::kDone) {
         return failed(result);
@@ -194,10 +194,19 @@ TakeOverResult TakeOverSaveData(const wxString& product, const wxString& session
     if (!found) {
         return TakeOverResult::kDone; // nothing to take over, and nothing lost
     }
-    const std::string folder = platform::FsPath(saveFolder);
+    const std::string folder = platform::FsPath(request.saveFolder);
     std::string why;
-    if (folder.empty() || !platform::MakeFolders(folder, platform::kPrivateFolderMode) ||
-        !platform::WriteFileAtomically(folder + "/t00.sav", save.data(), save.size(), 0600, &why)) {
+    bool began = false;
+    const bool written = cancel.CommitUnlessCancelled([&] {
+        began = true;
+        return !folder.empty() && platform::MakeFolders(folder, platform::kPrivateFolderMode) &&
+               platform::WriteFileAtomically(folder + "/t00.sav", save.data(), save.size(), 0600,
+                                             &why);
+    });
+    if (!began) {
+        return failed(TakeOverResult::kRequestFailed); // given up: nobody waits for it
+    }
+    if (!written) {
         wxLogStatus("TakeOverSaveData: t00.sav not written: %s", why);
         return failed(TakeOverResult::kWriteFailed);
     }

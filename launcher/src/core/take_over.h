@@ -2,12 +2,13 @@
 // of slot 1 of that title's product, the checks of the reply, and the file
 // "g00.sav" of its archive written as "t00.sav" into the save folder.
 //
-// TakeOverSaveData is the worker's part (any thread, blocking, no registry);
-// TakeOverFlow is the GUI thread's: the question, the wait behind a progress
-// window the player can't cancel, and the message of the result.
+// TakeOverSaveData is the blocking work (any thread, no registry), which
+// TakeOverThread runs as a job; TakeOverFlow (take_over_flow.h) is the GUI
+// thread's part.
 #pragma once
 
 #include "common/http/plain_request.h"
+#include "common/worker/cancel_flag.h"
 #include "launcher/src/core/save_data_view.h"
 
 #include <cstdint>
@@ -39,34 +40,30 @@ struct TakeOverMessage {
 };
 TakeOverMessage TakeOverMessageOf(TakeOverResult result);
 
-// The worker's states for its callback: 0 started, 1 list received, 4 failed.
+// The states the work reports to its callback: 0 started, 1 list received,
+// 4 failed.
 enum class TakeOverState : int { kStarted = 0, kListReceived = 1, kFailed = 4 };
 
-// A plain GET of `path` (tests give a fake; the default is the service's).
-using TakeOverGet =
-    std::function<sr::http::PlainOutcome(const std::string& path, wxMemoryBuffer& reply)>;
+// A plain GET of `path` that gives up once `cancel` is set (tests give a fake;
+// the default is the service's).
+using TakeOverGet = std::function<sr::http::PlainOutcome(
+    const std::string& path, wxMemoryBuffer& reply, const sr::CancelFlag& cancel)>;
 
-// Runs the take-over for `product` into `saveFolder` (created when missing).
-// `maxEntryBytes` bounds the "g00.sav" read into memory.
-TakeOverResult TakeOverSaveData(const wxString& product, const wxString& sessionKey,
-                                const wxString& userId, const wxString& saveFolder,
-                                std::uint64_t maxEntryBytes, const TakeOverGet& get,
-                                const std::function<void(TakeOverState)>& onState);
-
-class TakeOverFlow {
-public:
-    TakeOverFlow(SaveDataPrompts& view, const wxString& sessionKey, const wxString& userId,
-                 TakeOverGet get);
-    // Asks, runs the take-over asynchronously behind the wait and shows the
-    // result. The save folder is looked up when the player said yes.
-    void Run(const wxString& product);
-    // The result of the last run (kDone before any).
-    TakeOverResult Result() const { return m_result; }
-
-private:
-    SaveDataPrompts& m_view;
-    wxString m_sessionKey;
-    wxString m_userId;
-    TakeOverGet m_get;
-    TakeOverResult m_result = TakeOverResult::kDone;
+// What to take over and where to: the earlier title's product, the player's
+// session, the save folder (created when missing), and the bound of the
+// "g00.sav" read into memory.
+struct TakeOverRequest {
+    wxString product;
+    wxString sessionKey;
+    wxString userId;
+    wxString saveFolder;
+    std::uint64_t maxEntryBytes = 0;
 };
+
+// Runs the take-over. Writing "t00.sav" is its commit point: once `cancel` is
+// set the requests give up and the file is never written; a cancel that comes
+// while it is written waits for it. `appError` receives the application error
+// code the failure leaves (87 when the download request failed), 0 otherwise.
+TakeOverResult TakeOverSaveData(const TakeOverRequest& request, const TakeOverGet& get,
+                                const sr::CancelFlag& cancel,
+                                const std::function<void(TakeOverState)>& onState, int& appError);

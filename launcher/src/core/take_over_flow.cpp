@@ -1,10 +1,11 @@
-#include "launcher/src/core/take_over.h"
+#include "launcher/src/core/take_over_flow.h"
 
+#include "common/app_error.h"
 #include "common/settings.h"
+#include "common/worker/run_behind_wait.h"
 #include "launcher/src/core/user_folders.h"
 
-#include <chrono>
-#include <future>
+#include <memory>
 #include <utility>
 
 TakeOverFlow::TakeOverFlow(SaveDataPrompts& view, const wxString& sessionKey,
@@ -18,26 +19,30 @@ void TakeOverFlow::Run(const wxString& product) {
                                             "ます！"))) {
         return;
     }
-    // The registry belongs to the GUI thread: the worker gets the folder.
-    wxString saveFolder;
-    GetSaveFolder(saveFolder);
-    const std::uint64_t maxBytes = sr::Settings::Get().saveArchiveMaxBytes;
-    // Deep copies: the texts cross to the task's thread.
-    std::future<TakeOverResult> task =
-        std::async(std::launch::async,
-                   [product = product.Clone(), key = m_sessionKey.Clone(), user = m_userId.Clone(),
-                    folder = saveFolder.Clone(), maxBytes, get = m_get] {
-                       return TakeOverSaveData(product, key, user, folder, maxBytes, get,
-                                               [](TakeOverState) {});
-                   });
-    sr::WaitOptions wait;
+    // The registry belongs to the GUI thread: the job gets the folder.
+    TakeOverRequest request;
+    request.product = product;
+    request.sessionKey = m_sessionKey;
+    request.userId = m_userId;
+    GetSaveFolder(request.saveFolder);
+    request.maxEntryBytes = sr::Settings::Get().saveArchiveMaxBytes;
+
+    sr::WaitOptions wait; // no abort: the take-over runs to its end
     wait.title = wxString::FromUTF8("セーブデータをダウンロードします");
     wait.message =
         wxString::FromUTF8("現在セーブデータをダウンロード中です。\n\nしばらくお待ちください。");
-    m_view.RunWait(wait, [&task] {
-        return task.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    });
-    m_result = task.get();
+    const sr::WaitEnd end = sr::RunBehindWait(
+        m_job, m_view, wait, [this, &request](std::shared_ptr<sr::OwnerLink> link) {
+            return std::make_unique<TakeOverThread>(std::move(link), request, m_get);
+        });
+    if (end != sr::WaitEnd::kDone) {
+        return; // not started (85 and its error record), given up, or no window left to tell
+    }
+    const TakeOverNotice& result = m_job.Last();
+    if (result.appError != 0) {
+        sr::SetAppError(result.appError, wxString());
+    }
+    m_result = static_cast<TakeOverResult>(result.extra);
     const TakeOverMessage message = TakeOverMessageOf(m_result);
     m_view.ShowMessage(message.caption, message.text, message.icon);
 }

@@ -6,8 +6,9 @@
 
 namespace {
 
-sr::http::PlainOutcome ServiceGet(const std::string& path, wxMemoryBuffer& reply) {
-    return sr::http::PlainGet(path, reply);
+sr::http::PlainOutcome ServiceGet(const std::string& path, wxMemoryBuffer& reply,
+                                  const sr::CancelFlag& cancel) {
+    return sr::http::PlainGet(path, reply, cancel);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "launcher/src/core/save_data_view.h"
-#include "launcher/src/core/take_over.h"
+#include "launcher/src/core/take_over_flow.h"
 #include "launcher/src/ui/dialog_inheritsavedata_base.h"
 
 class dialogInheritsavedata : public dialogInheritsavedataBase, public SaveDataPrompts {
@@ -12,7 +12,7 @@ public:
     dialogInheritsavedata(wxWindow* parent, const wxString& sessionKey, const wxString& saveFolder,
                           const wxString& userId);
 
-    // --- SaveDataPrompts ---
+    // --- SaveDataPrompts (sr::WaitView) ---
     void ShowMessage(const wxString& caption, const wxString& message, Icon icon) override;
     bool AskYesNo(const wxString& caption, const wxString& message) override;
     sr::WaitEnd RunWait(const sr::WaitOptions& wait, const std::function<bool()>& done) override;
@@ -23,5 +23,5 @@ protected:
     void OnPushClose(wxCommandEvent& event) override;
 
 private:
-    TakeOverFlow m_flow;
+    TakeOverFlow m_flow; // its destruction ends a take-over still running
 };

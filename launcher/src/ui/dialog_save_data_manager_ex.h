@@ -19,7 +19,7 @@ public:
                             const SaveDataServices& services = SaveDataServices());
     ~dialogSaveDataManagerEx() override;
 
-    // --- SaveDataView ---
+    // --- SaveDataView (sr::WaitView) ---
     void ShowMessage(const wxString& caption, const wxString& message, Icon icon) override;
     bool AskYesNo(const wxString& caption, const wxString& message) override;
     bool AskOkCancel(const wxString& caption, const wxString& message) override;
@@ -39,6 +39,8 @@ protected:
 
 private:
     int m_pollMs;
+    // Its destruction gives up the cloud jobs still running and waits until
+    // they have ended, while the dialog's windows still exist.
     std::unique_ptr<SaveDataFlow> m_flow;
     LocalSaveMoves m_moves;
 };
