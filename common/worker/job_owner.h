@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <utility>
+#include <wx/app.h>
 #include <wx/event.h>
 #include <wx/log.h>
 
@@ -118,6 +119,13 @@ public:
         if (committed) {
             DispatchPending();
         } else {
+            // The toolkit keeps a handler with queued events in a list of the
+            // application's and expects it to have some whenever it is there;
+            // dropping them without leaving the list makes the application's
+            // dispatch spin on this handler for good.
+            if (wxTheApp) {
+                wxTheApp->RemovePendingEventHandler(this);
+            }
             DeletePendingEvents();
             if (!Ended()) {
                 m_last = Notice();
