@@ -7,7 +7,7 @@
 // sampling), and the process's peak resident memory (VmHWM). Exit status 0 only when the patch was
 // saved.
 #include "bench/proc_info.h"
-#include "common/app_error.h"
+#include "common/worker/job_owner.h"
 #include "updater/src/core/file_download_thread.h"
 
 #include <chrono>
@@ -17,31 +17,6 @@
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/init.h>
-
-namespace {
-
-class Owner : public wxEvtHandler {
-public:
-    explicit Owner(std::shared_ptr<DownloadProgress> progress) : m_progress(std::move(progress)) {
-        Bind(wxEVT_THREAD, &Owner::OnProgress, this, sr::events::kDownloadProgress);
-        Bind(wxEVT_THREAD, &Owner::OnEnd, this, sr::events::kDownloadEnd);
-    }
-    bool Ended() const { return m_ended; }
-    bool Saved() const { return m_saved; }
-
-private:
-    void OnProgress(wxThreadEvent&) { m_progress->EventHandled(); }
-    void OnEnd(wxThreadEvent& event) {
-        m_saved = DecodeFileDownloadNotice(event).state == FileDownloadState::kSaved;
-        m_ended = true;
-    }
-
-    std::shared_ptr<DownloadProgress> m_progress;
-    bool m_ended = false;
-    bool m_saved = false;
-};
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -53,17 +28,24 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto progress = std::make_shared<DownloadProgress>();
-    Owner owner(progress);
-    const auto link = sr::OwnerLink::Create(&owner);
+    sr::JobOwner<FileDownloadJob> job;
+    job.OnNotice([&progress](const FileDownloadNotice& notice) {
+        if (notice.state == FileDownloadState::kReceiving) {
+            progress->EventHandled();
+        }
+    });
     const auto start = std::chrono::steady_clock::now();
-    if (!sr::Worker::Start(new FileDownLoadThread(link, progress, argv[1], argv[2], argv[3]))) {
+    if (!job.Start([&](std::shared_ptr<sr::OwnerLink> link) {
+            return std::make_unique<FileDownLoadThread>(std::move(link), progress, argv[1], argv[2],
+                                                        argv[3]);
+        })) {
         return 1;
     }
     // The window's display period.
     std::chrono::steady_clock::time_point allReceived{};
-    while (!owner.Ended()) {
+    while (!job.Ended()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(32));
-        wxAppConsole::GetInstance()->ProcessPendingEvents();
+        job.DispatchPending();
         if (allReceived == std::chrono::steady_clock::time_point{} && progress->total > 0 &&
             progress->received == progress->total) {
             allReceived = std::chrono::steady_clock::now();
@@ -75,18 +57,15 @@ int main(int argc, char** argv) {
     }
     const std::chrono::duration<double> took = end - start;
     const std::chrono::duration<double> receiving = allReceived - start;
-    link->Detach();
-    sr::Worker::WaitForAll(std::chrono::seconds(10));
+    job.Join();
     std::printf("%lld %.3f %.3f %ld\n", progress->received.load(), took.count(), receiving.count(),
                 sr_bench::PeakResidentKiB(::getpid()));
-    const bool saved = owner.Saved();
+    const bool saved = job.Last().state == FileDownloadState::kSaved;
     if (!saved) {
-        std::fprintf(stderr, "download failed: 0x%x\n", sr::GetAppErrorCode());
+        std::fprintf(stderr, "download failed: 0x%x %s\n", job.Last().appError,
+                     job.Last().text.utf8_string().c_str());
     }
-    // WaitForAll returns once the worker object is gone, but its thread may
-    // still be in wx's own thread cleanup; the exit handlers would tear down
-    // wx's statics under it (seen as a rare crash after the figures). Nothing
-    // is left to clean up that the process's end doesn't.
+    // Nothing is left to clean up that the process's end doesn't.
     std::fflush(nullptr);
     std::_Exit(saved ? 0 : 1);
 }

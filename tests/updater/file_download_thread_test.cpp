@@ -1,18 +1,20 @@
-// The patch download worker against an in-process server: a whole patch
+// The patch download job against an in-process server: a whole patch
 // arrives under its final name with the right digest, and every failure
-// (bad URL, missing file, short or stalled body, cancellation, digest
-// mismatch) ends with its code and leaves no file under the final name. The
-// progress it reports only grows and ends at the total, and an owner that
-// doesn't keep up gets one progress event, not one per chunk.
+// (bad URL, missing file, short or stalled body, digest mismatch) ends with
+// its code in the final notice (never in the process-wide error state) and
+// leaves no file under the final name; a cancelled one delivers nothing
+// more. The progress it reports only grows and ends at the total, and an
+// owner that doesn't keep up gets one progress notice, not one per chunk.
 #include "common/app_error.h"
 #include "common/crypt/crypt.h"
-#include "common/settings.h"
+#include "common/worker/job_owner.h"
 #include "tests/support/local_server.h"
 #include "tests/support/test_env.h"
 #include "updater/src/core/file_download_thread.h"
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
@@ -34,9 +36,10 @@ std::string PatchBytes() {
     return bytes;
 }
 
-// A stand-in for the updater window: records both events of the worker and,
-// at each, the progress fields as the owner sees them then.
-class DownloadOwner : public wxEvtHandler {
+// A stand-in for the update run: the one owner of the download job, which
+// records every notice and, at each, the progress fields as the owner sees
+// them then.
+class DownloadOwner {
 public:
     struct Seen {
         int id;
@@ -44,42 +47,50 @@ public:
         long extra;
         std::string text;
         int appError;
-        long long received; // the fields when the event was handled
+        std::int64_t value;
+        long long received; // the fields when the notice was handled
         long long total;
     };
 
-    // `handlesProgress`: clears the pending flag at each progress event, as
-    // the window does; false stands for a window that has fallen behind.
+    // `handlesProgress`: clears the pending flag at each progress notice, as
+    // the run does; false stands for an owner that has fallen behind.
     explicit DownloadOwner(bool handlesProgress)
-        : m_link(sr::OwnerLink::Create(this)), m_progress(std::make_shared<DownloadProgress>()),
-          m_handlesProgress(handlesProgress) {
-        Bind(wxEVT_THREAD, &DownloadOwner::OnThread, this, sr::events::kDownloadProgress);
-        Bind(wxEVT_THREAD, &DownloadOwner::OnThread, this, sr::events::kDownloadEnd);
-    }
-    ~DownloadOwner() override { m_link->Detach(); }
-
-    // Starts the worker on the test folder as its download folder.
-    void Start(const std::string& url, const std::string& digest) {
-        ASSERT_TRUE(sr::Worker::Start(new FileDownLoadThread(
-            m_link, m_progress, wxString::FromUTF8(url), wxString::FromUTF8(sr_test::TestDir()),
-            wxString::FromUTF8(digest))));
+        : m_progress(std::make_shared<DownloadProgress>()), m_handlesProgress(handlesProgress) {
+        m_job.OnNotice([this](const FileDownloadNotice& notice) {
+            m_seen.push_back({FileDownloadJob::EventId(notice.state), notice.state, notice.extra,
+                              notice.text.utf8_string(), notice.appError, notice.value,
+                              m_progress->received.load(), m_progress->total.load()});
+            if (notice.state == FileDownloadState::kReceiving && m_handlesProgress) {
+                m_progress->EventHandled();
+            }
+        });
     }
 
-    // Dispatches events until the worker has let go of its link.
+    // Starts the job on the test folder as its download folder; the server's
+    // longest silence is `silenceSeconds`.
+    void Start(const std::string& url, const std::string& digest, int silenceSeconds = 1) {
+        ASSERT_TRUE(m_job.Start([&](std::shared_ptr<sr::OwnerLink> link) {
+            return std::make_unique<FileDownLoadThread>(
+                std::move(link), m_progress, wxString::FromUTF8(url),
+                wxString::FromUTF8(sr_test::TestDir()), wxString::FromUTF8(digest), silenceSeconds);
+        }));
+    }
+
+    // Dispatches notices until the job's final one, then joins it.
     bool WaitForEnd(std::chrono::seconds limit = 30s) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (m_link.use_count() > 1) {
+        while (!m_job.Ended()) {
             if (std::chrono::steady_clock::now() > deadline) {
                 return false;
             }
-            wxAppConsole::GetInstance()->ProcessPendingEvents();
+            m_job.DispatchPending();
             std::this_thread::sleep_for(2ms);
         }
-        wxAppConsole::GetInstance()->ProcessPendingEvents();
+        m_job.Join();
         return true;
     }
 
-    sr::OwnerLink& Link() { return *m_link; }
+    sr::JobOwner<FileDownloadJob>& Job() { return m_job; }
     const DownloadProgress& Progress() const { return *m_progress; }
     const std::vector<Seen>& Events() const { return m_seen; }
     const Seen& End() const { return m_seen.back(); }
@@ -92,19 +103,10 @@ public:
     }
 
 private:
-    void OnThread(wxThreadEvent& event) {
-        const FileDownloadNotice notice = DecodeFileDownloadNotice(event);
-        m_seen.push_back({event.GetId(), notice.state, notice.extra, notice.text.utf8_string(),
-                          notice.appError, m_progress->received.load(), m_progress->total.load()});
-        if (event.GetId() == sr::events::kDownloadProgress && m_handlesProgress) {
-            m_progress->EventHandled();
-        }
-    }
-
-    std::shared_ptr<sr::OwnerLink> m_link;
     std::shared_ptr<DownloadProgress> m_progress;
     bool m_handlesProgress;
     std::vector<Seen> m_seen;
+    sr::JobOwner<FileDownloadJob> m_job; // last: joined before the rest goes
 };
 
 class FileDownloadTest : public testing::Test {
@@ -186,6 +188,7 @@ TEST_F(FileDownloadTest, WholePatchArrivesUnderItsNameWithMonotoneProgress) {
     EXPECT_EQ(end.extra, 3145851);
     EXPECT_EQ(end.text, saved);
     EXPECT_EQ(end.appError, 0);
+    EXPECT_EQ(end.value, 3145851) << "the announced total";
 
     // Every event before the end is progress, the fields never go back, and
     // they end at the announced total.
@@ -229,30 +232,31 @@ TEST_F(FileDownloadTest, FailuresEndWithTheirCodeAndNoFile) {
                                              return true;
                                          });
     });
-    sr::Settings::Mutable().timings.silenceSeconds = 1;
     struct Row {
         const char* name;
         std::string url;
         const char* digest;
         int code;
         long extra;
-        const char* errorText;
+        const char* text; // what goes with the code
+        std::int64_t total;
     };
     const std::string wrongDigest = "0123456789abcdef0123456789abcdef";
     const Row rows[] = {
-        {"bad url", "htp:/nowhere", kPatchMd5, 0x62, 0, "htp:/nowhere"},
-        {"not found", Url("/missing/p1.exe"), kPatchMd5, 0x63, 0, ""},
-        {"no port listening", "http://127.0.0.1:1/p1.exe", kPatchMd5, 0x63, 0, ""},
-        {"no length announced", Url("/nolength/p1.exe"), kPatchMd5, 0x64, 0, ""},
-        {"body cut short", Url("/short/p1.exe"), kPatchMd5, 0x64, 0, ""},
-        {"server stalls", Url("/stall/p1.exe"), kPatchMd5, 0x64, 0, ""},
+        {"bad url", "htp:/nowhere", kPatchMd5, 0x62, 0, "htp:/nowhere", 0},
+        {"not found", Url("/missing/p1.exe"), kPatchMd5, 0x63, 0, "", 0},
+        {"no port listening", "http://127.0.0.1:1/p1.exe", kPatchMd5, 0x63, 0, "", 0},
+        {"no length announced", Url("/nolength/p1.exe"), kPatchMd5, 0x64, 0, "", 0},
+        {"body cut short", Url("/short/p1.exe"), kPatchMd5, 0x64, 0, "", 3145851},
+        {"server stalls", Url("/stall/p1.exe"), kPatchMd5, 0x64, 0, "", 3145851},
         {"digest differs", Url("/patches/p1.exe"), wrongDigest.c_str(), 0x66, 3145851,
-         "0123456789abcdef0123456789abcdef != ee514e094baa27fff692b0a3fdc3a6ea"},
+         "0123456789abcdef0123456789abcdef != ee514e094baa27fff692b0a3fdc3a6ea", 3145851},
         {"no digest expected", Url("/patches/p1.exe"), "", 0x66, 3145851,
-         " != ee514e094baa27fff692b0a3fdc3a6ea"},
+         " != ee514e094baa27fff692b0a3fdc3a6ea", 3145851},
     };
     for (const Row& row : rows) {
-        sr::SetAppError(sr::kErrNone, wxString());
+        // A code of an earlier failure, which no job may touch.
+        sr::SetAppError(0x57, wxString("earlier"));
         DownloadOwner owner(true);
         owner.Start(row.url, row.digest);
         ASSERT_TRUE(owner.WaitForEnd()) << row.name;
@@ -262,26 +266,29 @@ TEST_F(FileDownloadTest, FailuresEndWithTheirCodeAndNoFile) {
         EXPECT_EQ(end.state, FileDownloadState::kFailed) << row.name;
         EXPECT_EQ(end.appError, row.code) << row.name;
         EXPECT_EQ(end.extra, row.extra) << row.name;
-        EXPECT_EQ(end.text, "") << row.name;
-        EXPECT_EQ(sr::GetAppErrorCode(), row.code) << row.name;
-        EXPECT_EQ(sr::GetAppErrorText().utf8_string(), row.errorText) << row.name;
+        EXPECT_EQ(end.text, row.text) << row.name;
+        EXPECT_EQ(end.value, row.total) << row.name;
+        EXPECT_EQ(sr::GetAppErrorCode(), 0x57) << row.name;
+        EXPECT_EQ(sr::GetAppErrorText().utf8_string(), "earlier") << row.name;
         EXPECT_EQ(FolderNames(), std::vector<std::string>{}) << row.name;
     }
 }
 
-TEST_F(FileDownloadTest, CancelMidDownloadEndsIncompleteWithNoFile) {
-    sr::Settings::Mutable().timings.silenceSeconds = 30; // only the cancel can end it
-    DownloadOwner owner(true);
-    owner.Start(Url("/stall/p1.exe"), kPatchMd5);
+TEST_F(FileDownloadTest, StopMidDownloadDeliversNothingMoreAndLeavesNoFile) {
+    DownloadOwner owner(false);                       // a progress notice stays queued
+    owner.Start(Url("/stall/p1.exe"), kPatchMd5, 30); // only the stop can end it
     const auto limit = std::chrono::steady_clock::now() + 20s;
     while (owner.Progress().received.load() == 0 && std::chrono::steady_clock::now() < limit) {
         std::this_thread::sleep_for(2ms);
     }
     ASSERT_GT(owner.Progress().received.load(), 0);
-    owner.Link().Cancel();
-    ASSERT_TRUE(owner.WaitForEnd());
-    EXPECT_EQ(owner.End().state, FileDownloadState::kFailed);
-    EXPECT_EQ(owner.End().appError, 0x64);
+    const auto stopAt = std::chrono::steady_clock::now();
+    EXPECT_EQ(owner.Job().Stop().state, FileDownloadState::kCancelled);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopAt, 5s) << "the stop ends the wait at once";
+    // What the worker queued before it saw the stop is dropped with it, and
+    // the application's dispatch of queued events still comes to an end.
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
+    EXPECT_TRUE(owner.Events().empty());
     EXPECT_LT(owner.Progress().received.load(), 3145851);
     EXPECT_EQ(FolderNames(), std::vector<std::string>{});
 }

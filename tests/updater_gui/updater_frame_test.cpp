@@ -1,16 +1,27 @@
-// The updater's window for real: its layout as the player first sees it, and
-// the cancel question of its button while the run may still be stopped.
+// The updater's window for real: its layout as the player first sees it, the
+// cancel question of its button and of the window manager's close, the
+// immediate close once the run has ended, and a close while a real patch
+// program runs: the patch (and what it started) is stopped and waited for
+// before the window goes.
 #include "common/app_error.h"
+#include "common/installed_version.h"
 #include "tests/support/gui_helpers.h"
+#include "tests/support/install_fixture.h"
+#include "tests/updater/update_run_fakes.h"
 #include "updater/src/ui/updater_frame.h"
 
+#include <csignal>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/gauge.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/weakref.h>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 template <class Control> Control* FindChild(wxWindow* parent) {
     for (wxWindow* child : parent->GetChildren()) {
@@ -21,21 +32,61 @@ template <class Control> Control* FindChild(wxWindow* parent) {
     return nullptr;
 }
 
-// The frame is built but never idles, so the run doesn't start and the
-// button's question stays the one of a running update.
+const char kQuestion[] =
+    "更新を中断しますか？\n※すべての更新が完了しなければゲームをプレイすることは"
+    "できません。";
+const char kCaption[] = "更新のキャンセル";
+
+sr_test::ExpectMessageBox CancelQuestion(int answer) {
+    return sr_test::ExpectMessageBox(wxString::FromUTF8(kCaption), wxString::FromUTF8(kQuestion),
+                                     wxYES_NO | wxICON_WARNING, answer);
+}
+
+// An installation at 1.0.0 in the working directory; the frame's run uses
+// scripted jobs (`checks`, each download saving `patch` as its program) and
+// either the test's patch process or the real one.
 class UpdaterFrameTest : public testing::Test {
 protected:
     void SetUp() override {
         sr::SetAppError(sr::kErrNone, wxString());
-        m_frame = new UpdaterFrame(nullptr, "game.exe ", wxString());
-        m_button = FindChild<wxButton>(m_frame);
-        ASSERT_NE(m_button, nullptr);
+        m_install = sr_test::TestDir() + "/install";
+        sr_test::LayOutInstallation(m_install, {}, "1.0.0");
+        m_cwd = std::make_unique<sr_test::ScopedWorkingDirectory>(m_install);
+        m_folder = sr_test::TestDir() + "/downloads";
+        std::filesystem::create_directories(m_folder);
     }
     void TearDown() override {
-        if (!wxTheApp->IsScheduledForDestruction(m_frame)) {
+        if (m_frame && !wxTheApp->IsScheduledForDestruction(m_frame.get())) {
             m_frame->Destroy();
         }
         wxTheApp->ProcessIdle();
+    }
+
+    // Builds the frame; it never idles unless the test runs events, so the
+    // run starts only then (by default, to find the game current).
+    void
+    MakeFrame(std::vector<sr_test::CheckAnswer> checks = {{VersionCheckState::kAnswered, 0, "", 0}},
+              std::string patch = "patch", std::unique_ptr<PatchProcess> process = nullptr) {
+        m_checks = std::move(checks);
+        UpdaterServices services;
+        services.makeVersionCheck = [this](std::shared_ptr<sr::OwnerLink> link, const wxString&) {
+            return std::make_unique<sr_test::ScriptedCheck>(std::move(link),
+                                                            m_checks.at(m_nextCheck++));
+        };
+        services.makeDownload = [patch](std::shared_ptr<sr::OwnerLink> link,
+                                        const DownloadRequest& request) {
+            sr_test::DownloadAnswer answer;
+            answer.content = patch;
+            return std::make_unique<sr_test::ScriptedDownload>(std::move(link), request, answer);
+        };
+        services.patch = process
+                             ? std::move(process)
+                             : std::make_unique<sr_test::FakePatch>(m_install + "/game/game.exe");
+        m_frame = new UpdaterFrame(nullptr, "game.exe ", wxString::FromUTF8(m_folder),
+                                   std::move(services));
+        m_frame->Show();
+        m_button = FindChild<wxButton>(m_frame);
+        ASSERT_NE(m_button, nullptr);
     }
 
     void Click() {
@@ -44,17 +95,37 @@ protected:
         m_button->GetEventHandler()->ProcessEvent(click);
     }
 
-    UpdaterFrame* m_frame = nullptr;
+    // The window is going or gone (events that run delete it).
+    bool Closing() const { return !m_frame || wxTheApp->IsScheduledForDestruction(m_frame.get()); }
+
+    // The log box's text.
+    std::string LogBox() const { return FindChild<wxTextCtrl>(m_frame)->GetValue().utf8_string(); }
+    bool LogBoxHas(const std::string& line) const {
+        return LogBox().find(line) != std::string::npos;
+    }
+
+    std::string m_install;
+    std::string m_folder;
+    std::unique_ptr<sr_test::ScopedWorkingDirectory> m_cwd;
+    std::vector<sr_test::CheckAnswer> m_checks;
+    std::size_t m_nextCheck = 0;
+    wxWeakRef<UpdaterFrame> m_frame;
     wxButton* m_button = nullptr;
 };
 
-const char kQuestion[] =
-    "更新を中断しますか？\n※すべての更新が完了しなければゲームをプレイすることは"
-    "できません。";
+bool ProcessGone(pid_t pid) {
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+pid_t PidIn(const std::string& path) {
+    const std::string text = sr_test::ReadFile(path);
+    return text.empty() ? 0 : static_cast<pid_t>(std::stol(text));
+}
 
 } // namespace
 
 TEST_F(UpdaterFrameTest, FirstLookOfTheWindow) {
+    MakeFrame();
     EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Kestrelmark -Umbravale-のアップデート");
     EXPECT_EQ(m_frame->GetSize(), wxSize(500, 300));
     EXPECT_FALSE(m_frame->HasFlag(wxCLOSE_BOX));
@@ -75,16 +146,78 @@ TEST_F(UpdaterFrameTest, FirstLookOfTheWindow) {
     EXPECT_EQ(m_button->GetLabel().utf8_string(), "キャンセル");
 }
 
-TEST_F(UpdaterFrameTest, CancelAsksAndOnlyYesInterrupts) {
-    wxTEST_DIALOG(Click(), sr_test::ExpectMessageBox(wxString::FromUTF8("更新のキャンセル"),
-                                                     wxString::FromUTF8(kQuestion),
-                                                     wxYES_NO | wxICON_WARNING, wxID_NO));
-    EXPECT_EQ(sr::GetAppErrorCode(), 0);
-    EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(m_frame));
+TEST_F(UpdaterFrameTest, ButtonAndWindowManagerCloseBothAskAndOnlyYesInterrupts) {
+    struct Row {
+        const char* name;
+        bool byWindowManager;
+    };
+    for (const Row& row : {Row{"button", false}, Row{"window manager", true}}) {
+        sr::SetAppError(sr::kErrNone, wxString());
+        MakeFrame();
+        const auto ask = [&] {
+            if (row.byWindowManager) {
+                m_frame->Close(); // may be vetoed, as the window manager's is
+            } else {
+                Click();
+            }
+        };
+        wxTEST_DIALOG(ask(), CancelQuestion(wxID_NO));
+        EXPECT_EQ(sr::GetAppErrorCode(), 0) << row.name;
+        EXPECT_FALSE(Closing()) << row.name;
 
-    wxTEST_DIALOG(Click(), sr_test::ExpectMessageBox(wxString::FromUTF8("更新のキャンセル"),
-                                                     wxString::FromUTF8(kQuestion),
-                                                     wxYES_NO | wxICON_WARNING, wxID_YES));
+        wxTEST_DIALOG(ask(), CancelQuestion(wxID_YES));
+        EXPECT_EQ(sr::GetAppErrorCode(), 0x61) << row.name;
+        EXPECT_TRUE(Closing()) << row.name << ": the window closes";
+        wxTheApp->ProcessIdle();
+    }
+}
+
+TEST_F(UpdaterFrameTest, AfterTheRunHasEndedTheWindowClosesAtOnce) {
+    MakeFrame({{VersionCheckState::kAnswered, 0, "", 0}});
+    ASSERT_TRUE(sr_test::RunEventsUntil([this] { return m_frame->Run().Ended(); }, 10));
+    EXPECT_EQ(m_button->GetLabel().utf8_string(), "閉じる");
+    {
+        // Any dialog now would be a failure.
+        sr_test::DismissingModalHook noDialog(__FILE__, __LINE__, "no question");
+        m_frame->Close();
+    }
+    EXPECT_TRUE(Closing());
+    EXPECT_EQ(sr::GetAppErrorCode(), 0);
+}
+
+TEST_F(UpdaterFrameTest, CloseWhileARealPatchRunsStopsItAndWhatItStartedFirst) {
+    // A patch that shrugs off the polite stop and leaves a child of its own.
+    const std::string pids = sr_test::TestDir();
+    const std::string patch = "#!/bin/sh\n"
+                              "trap '' TERM\n"
+                              "echo $$ > '" +
+                              pids +
+                              "/patch.pid'\n"
+                              "sh -c \"trap '' TERM; exec sleep 300\" &\n"
+                              "echo $! > '" +
+                              pids +
+                              "/child.pid'\n"
+                              "while :; do sleep 0.05; done\n";
+    MakeFrame({{VersionCheckState::kAnswered, 1, "0123,1.1.0,http://h/p1.exe", 0}}, patch,
+              std::make_unique<ToolkitPatchProcess>(300ms));
+    ASSERT_TRUE(sr_test::RunEventsUntil(
+        [&] { return sr_test::FileExists(pids + "/child.pid") && LogBoxHas("更新を開始します。"); },
+        10))
+        << LogBox();
+    const pid_t patchPid = PidIn(pids + "/patch.pid");
+    const pid_t childPid = PidIn(pids + "/child.pid");
+    ASSERT_GT(patchPid, 0);
+    ASSERT_GT(childPid, 0);
+
+    wxTEST_DIALOG(m_frame->Close(), CancelQuestion(wxID_YES));
     EXPECT_EQ(sr::GetAppErrorCode(), 0x61);
-    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(m_frame)) << "the window closes";
+    EXPECT_FALSE(Closing()) << "the window waits for the patch";
+    ASSERT_TRUE(sr_test::RunEventsUntil([this] { return Closing(); }, 10));
+    EXPECT_TRUE(ProcessGone(patchPid));
+    EXPECT_TRUE(sr_test::RunEventsUntil([&] { return ProcessGone(childPid); }, 5))
+        << "what the patch started goes with it";
+    EXPECT_EQ(sr::GetAppErrorCode(), 0x61);
+    wxString version;
+    ASSERT_TRUE(ReadInstalledVersion(version));
+    EXPECT_EQ(version.utf8_string(), "1.0.0") << "the game is unchanged";
 }

@@ -7,6 +7,7 @@
 #include "tools/refservice/service_store.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <pthread.h>
 
@@ -17,7 +18,8 @@ const char kUsage[] =
     "usage:\n"
     "  refservice init --data DIR [--host NAME]...\n"
     "  refservice serve --data DIR --http-port N --https-port N [--bind ADDRESS]\n"
-    "                   [--session-seconds N]\n"
+    "                   [--session-seconds N] [--patch-bytes-per-second N]\n"
+    "                   [--version-delay-ms N]\n"
     "  refservice add-account --data DIR --email E --user NAME\n"
     "                   (--password-stdin | --password-file FILE)\n"
     "  refservice put-save --data DIR --user NAME --product 27|5|7 [--slot N] --file ARCHIVE\n"
@@ -36,6 +38,14 @@ bool ParseNumber(const std::string& text, long long low, long long high, long lo
     }
     out = std::stoll(text);
     return out >= low && out <= high;
+}
+
+// A slowing option's value when the command line doesn't give one: the tests
+// that start the service through a fixed command line slow it down through
+// the environment.
+std::string FromEnvironment(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0' ? value : "0";
 }
 
 int Init(const CommandLine& args, std::istream&, std::ostream& out, std::ostream& err) {
@@ -60,12 +70,20 @@ int Serve(const CommandLine& args, std::istream&, std::ostream& out, std::ostrea
     long long httpPort = 0;
     long long httpsPort = 0;
     long long sessionSeconds = 0;
+    long long patchRate = 0;
+    long long versionDelayMs = 0;
     if (!ParseNumber(args.Value("http-port"), 0, 65535, httpPort) ||
         !ParseNumber(args.Value("https-port"), 0, 65535, httpsPort) ||
         !ParseNumber(args.Value("session-seconds", "86400"), 1, 366LL * 24 * 3600,
-                     sessionSeconds)) {
+                     sessionSeconds) ||
+        !ParseNumber(args.Value("patch-bytes-per-second",
+                                FromEnvironment("REFSERVICE_PATCH_BYTES_PER_SECOND")),
+                     0, 1LL << 40, patchRate) ||
+        !ParseNumber(args.Value("version-delay-ms", FromEnvironment("REFSERVICE_VERSION_DELAY_MS")),
+                     0, 600000, versionDelayMs)) {
         err << "refservice serve: ports are numbers from 0 to 65535, --session-seconds a "
-               "positive number of seconds\n";
+               "positive number of seconds, --patch-bytes-per-second a number from 0, "
+               "--version-delay-ms one from 0 to 600000\n";
         return kExitUsage;
     }
     ServiceStore store;
@@ -93,6 +111,8 @@ int Serve(const CommandLine& args, std::istream&, std::ostream& out, std::ostrea
     serverOptions.certPath = folder.ServerCertPath();
     serverOptions.keyPath = folder.ServerKeyPath();
     serverOptions.logRequests = true;
+    serverOptions.patchBytesPerSecond = patchRate;
+    serverOptions.versionDelayMs = versionDelayMs;
     RefServer server(endpoints);
     if (!server.Start(serverOptions, &error)) {
         err << "refservice serve: " << error << "\n";
@@ -120,7 +140,8 @@ const std::map<std::string, Command>& Commands() {
     static const std::map<std::string, Command> commands = {
         {"init", {{"data", "host"}, {}, {"host"}, {"data"}, &Init}},
         {"serve",
-         {{"data", "http-port", "https-port", "bind", "session-seconds"},
+         {{"data", "http-port", "https-port", "bind", "session-seconds", "patch-bytes-per-second",
+           "version-delay-ms"},
           {},
           {},
           {"data", "http-port", "https-port"},

@@ -1,5 +1,6 @@
 #include "tools/refservice/ref_server.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <httplib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace refservice {
 namespace {
@@ -44,8 +46,10 @@ bool IsPlainHost(const std::string& host) {
 }
 
 // Streams a stored patch file with its length announced, so that the updater
-// can tell a complete download from a cut one.
-bool SendFile(httplib::Response& res, const std::string& path) {
+// can tell a complete download from a cut one. With `bytesPerSecond` above 0
+// the body trickles: a tenth of a second's worth at a time, each part no
+// earlier than the rate allows since the first byte.
+bool SendFile(httplib::Response& res, const std::string& path, long long bytesPerSecond) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return false;
@@ -54,13 +58,25 @@ bool SendFile(httplib::Response& res, const std::string& path) {
     if (!*file) {
         return false;
     }
+    const auto start = std::chrono::steady_clock::now();
     res.set_content_provider(
         static_cast<std::size_t>(info.st_size), "application/octet-stream",
-        [file](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        [file, bytesPerSecond, start](std::size_t offset, std::size_t length,
+                                      httplib::DataSink& sink) {
             char buffer[16384];
+            std::size_t want = length < sizeof buffer ? length : sizeof buffer;
+            if (bytesPerSecond > 0) {
+                const auto tenth = static_cast<std::size_t>(bytesPerSecond / 10);
+                want = std::min(want, std::max<std::size_t>(tenth, 1));
+                std::this_thread::sleep_until(
+                    start + std::chrono::microseconds(static_cast<long long>(offset) * 1000000 /
+                                                      bytesPerSecond));
+                if (!sink.is_writable()) {
+                    return false; // the client has gone meanwhile
+                }
+            }
             file->clear();
             file->seekg(static_cast<std::streamoff>(offset));
-            const std::size_t want = length < sizeof buffer ? length : sizeof buffer;
             file->read(buffer, static_cast<std::streamsize>(want));
             const std::streamsize got = file->gcount();
             if (got <= 0) {
@@ -125,6 +141,9 @@ void RefServer::RoutePlain(httplib::Server& server) {
     Common(server, false);
     server.Get(R"(/products/27/patches/next\.mpac)", [this](const httplib::Request& req,
                                                             httplib::Response& res) {
+        if (m_options.versionDelayMs > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_options.versionDelayMs));
+        }
         Send(res, m_endpoints.NextPatch(RawQuery(req), FileBaseUrl(req.get_header_value("Host"))));
     });
     server.Get(R"(/products/(\d{1,9})/save_data\.mpac)",
@@ -147,7 +166,7 @@ void RefServer::RoutePlain(httplib::Server& server) {
                [this](const httplib::Request& req, httplib::Response& res) {
                    std::string path;
                    if (!m_endpoints.PatchFile(req.matches[1], req.matches[2], path) ||
-                       !SendFile(res, path)) {
+                       !SendFile(res, path, m_options.patchBytesPerSecond)) {
                        Send(res, BadRequest(404, "no such patch file"));
                    }
                });

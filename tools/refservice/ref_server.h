@@ -27,6 +27,12 @@ struct ServerOptions {
     std::string certPath; // PEM server certificate and key for HTTPS
     std::string keyPath;
     bool logRequests = false; // one line per request on stderr, never the query
+    // Paces every patch file to this many bytes per second (0: as fast as the
+    // connection takes them), so that a test can act while a download runs.
+    long long patchBytesPerSecond = 0;
+    // Holds every version check's answer back this long, so that a test can
+    // act while the request is under way.
+    long long versionDelayMs = 0;
 };
 
 class RefServer {

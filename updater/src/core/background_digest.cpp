@@ -1,5 +1,7 @@
 #include "updater/src/core/background_digest.h"
 
+#include "common/worker/worker.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -18,8 +20,35 @@ constexpr unsigned long long kWakeBytes = 1024 * 1024;
 
 } // namespace
 
+// The digest's thread: a worker of the kit, so that it is listed among the
+// running workers (the program's exit cancels it and waits for it) and
+// releases what OpenSSL keeps per thread when it ends.
+class BackgroundDigest::Thread : public sr::Worker {
+public:
+    Thread(std::shared_ptr<sr::OwnerLink> link, BackgroundDigest& digest)
+        : Worker(std::move(link), 0), m_digest(digest) {}
+
+protected:
+    ExitCode Entry() override {
+        m_digest.Run();
+        return 0;
+    }
+
+private:
+    BackgroundDigest& m_digest;
+};
+
 BackgroundDigest::BackgroundDigest(int fd)
-    : m_fd(::fcntl(fd, F_DUPFD_CLOEXEC, 0)), m_thread([this] { Run(); }) {}
+    : m_fd(::fcntl(fd, F_DUPFD_CLOEXEC, 0)), m_link(sr::OwnerLink::Create(nullptr)) {
+    auto thread = std::make_unique<Thread>(m_link, *this);
+    if (thread->Run() == wxTHREAD_NO_ERROR) {
+        m_thread = std::move(thread);
+    } else {
+        m_error = "no thread for the digest";
+        m_failed = true;
+        m_done = true;
+    }
+}
 
 BackgroundDigest::~BackgroundDigest() {
     {
@@ -28,9 +57,11 @@ BackgroundDigest::~BackgroundDigest() {
         // Bytes not yet digested are of no use to anyone now.
         m_failed = true;
     }
-    m_abandoned.store(true, std::memory_order_relaxed);
+    m_link->Cancel();
     m_changed.notify_all();
-    m_thread.join();
+    if (m_thread) {
+        m_thread->Wait(wxTHREAD_WAIT_BLOCK);
+    }
     if (m_fd >= 0) {
         ::close(m_fd);
     }
@@ -77,7 +108,7 @@ bool BackgroundDigest::Take(std::vector<char>& buffer, unsigned long long from,
         return false;
     }
     while (from < to) {
-        if (m_abandoned.load(std::memory_order_relaxed)) {
+        if (m_link->Cancellation().IsSet()) {
             m_error = "abandoned";
             return false;
         }

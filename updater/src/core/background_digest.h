@@ -1,6 +1,7 @@
-// The MD5 of a file as it is written, taken on a thread of its own that reads
-// the written bytes back through its own descriptor of the same open file
-// (from the page cache, where they have just been put). The writer only says
+// The MD5 of a file as it is written, taken on a worker of the kit's own
+// (joined before the object goes) that reads the written bytes back through
+// its own descriptor of the same open file (from the page cache, where they
+// have just been put). The writer only says
 // how far it has written and never waits for the digest, so the download runs
 // at the pace of the network and the disk while the digest follows as fast as
 // it can; on a busy machine the two don't hold each other up. Reading the open
@@ -9,13 +10,17 @@
 #pragma once
 
 #include "common/crypt/crypt.h"
+#include "common/worker/owner_link.h"
 
-#include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+namespace sr {
+class Worker;
+} // namespace sr
 
 class BackgroundDigest {
 public:
@@ -35,6 +40,8 @@ public:
     bool Finish(wxString& out);
 
 private:
+    class Thread;
+
     void Run();
     // Digests bytes [from, to) of the file through `buffer`; false (with
     // m_error) when a read fails.
@@ -51,10 +58,12 @@ private:
     bool m_finishing = false;           // no more bytes will come
     bool m_done = false;                // the thread ended: all taken, or a failure
     bool m_failed = false;
-    // Set when the object goes, so that a digest far behind (a cancelled
-    // download) stops between reads instead of reading to the end.
-    std::atomic<bool> m_abandoned{false};
     std::string m_error; // why, when failed; logged by Finish
     Md5Stream m_digest;  // touched by the digest thread only until m_done
-    std::thread m_thread;
+    // Cancelled when the object goes (and by the program's exit), so that a
+    // digest far behind (a cancelled download) stops between reads instead
+    // of reading to the end. The link has no owner: the digest sends no
+    // notices, its result is read under the lock.
+    std::shared_ptr<sr::OwnerLink> m_link;
+    std::unique_ptr<sr::Worker> m_thread; // null when it couldn't be started
 };

@@ -63,43 +63,45 @@ std::string Narrow(const wxString& text) {
 
 } // namespace
 
-FileDownloadNotice DecodeFileDownloadNotice(const wxThreadEvent& event) {
-    return sr::DecodeNotice(
-        event,
-        {FileDownloadState::kReceiving, FileDownloadState::kSaved, FileDownloadState::kFailed},
-        FileDownloadState::kFailed);
-}
-
 FileDownLoadThread::FileDownLoadThread(std::shared_ptr<sr::OwnerLink> owner,
                                        std::shared_ptr<DownloadProgress> progress,
                                        const wxString& url, const wxString& folder,
-                                       const wxString& expectedDigest)
-    : Worker(std::move(owner), 0), m_progress(std::move(progress)), m_url(url), m_folder(folder),
-      m_expectedDigest(expectedDigest) {}
+                                       const wxString& expectedDigest, int silenceSeconds)
+    : Job(std::move(owner), 0), m_progress(std::move(progress)), m_url(url.Clone()),
+      m_folder(folder.Clone()), m_expectedDigest(expectedDigest.Clone()),
+      m_silenceSeconds(silenceSeconds >= 0 ? silenceSeconds
+                                           : sr::Settings::Get().timings.silenceSeconds) {}
 
 wxThread::ExitCode FileDownLoadThread::Entry() {
-    const wxString saved = Download();
+    Failure failure;
+    const wxString saved = Download(failure);
+    const long long total = m_progress->total.load();
     if (saved.empty()) {
-        NotifyFailed(m_digestedCount, sr::GetAppErrorCode());
+        Send<FileDownloadState::kFailed>(static_cast<long>(m_digestedCount), failure.text,
+                                         failure.appError, total);
     } else {
-        NotifySaved(m_progress->received.load(), saved);
+        Send<FileDownloadState::kSaved>(static_cast<long>(m_progress->received.load()), saved, 0,
+                                        total);
     }
     return 0;
 }
 
-wxString FileDownLoadThread::Download() {
+wxString FileDownLoadThread::Download(Failure& failure) {
+    const auto fail = [&failure](int appError, const wxString& text = wxString()) {
+        failure = {appError, text};
+        return wxString();
+    };
     DownloadTarget target;
     if (!ParseDownloadUrl(m_url.utf8_string(), target)) {
         wxLogStatus("bad url.");
-        sr::SetAppError(sr::kErrBadPatchUrl, m_url);
-        return wxString();
+        return fail(sr::kErrBadPatchUrl, m_url);
     }
 
     // A patch may take minutes: no deadline for the whole, but every wait
     // still ends at the silence and at the owner's cancellation.
     const sr::Settings& settings = sr::Settings::Get();
     const sr::http::WaitRules rules{Cancellation(), std::chrono::steady_clock::time_point::max(),
-                                    std::chrono::seconds(settings.timings.silenceSeconds)};
+                                    std::chrono::seconds(m_silenceSeconds)};
     sr::http::PlainClient client;
     sr::http::SetStandardHeaders(client);
     sr::http::PlainConnection connection(rules);
@@ -112,15 +114,13 @@ wxString FileDownLoadThread::Download() {
         !sr::http::PlainClient::AnnouncedLength(head, known, announced) ||
         announced > settings.maxPatchBytes) {
         wxLogStatus("Download is Faild.");
-        sr::SetAppError(sr::kErrPatchNotOpened, wxString());
-        return wxString();
+        return fail(sr::kErrPatchNotOpened);
     }
     // Without an announced size no count can match it.
     if (!known) {
         wxLogStatus("reply announces no length");
         wxLogStatus("Download is Faild.");
-        sr::SetAppError(sr::kErrPatchIncomplete, wxString());
-        return wxString();
+        return fail(sr::kErrPatchIncomplete);
     }
     const long long total = static_cast<long long>(announced);
     m_progress->total.store(total);
@@ -129,8 +129,7 @@ wxString FileDownLoadThread::Download() {
     PatchFile file;
     if (!file.Create(Narrow(m_folder))) {
         wxLogStatus("File Save is Faild.");
-        sr::SetAppError(sr::kErrPatchNotSaved, wxString());
-        return wxString();
+        return fail(sr::kErrPatchNotSaved);
     }
     BodySource body(connection, std::move(bodyStart), announced);
     long long received = 0;
@@ -145,8 +144,7 @@ wxString FileDownLoadThread::Download() {
         }
         if (!file.Added(static_cast<std::size_t>(got))) {
             wxLogStatus("File Save is Faild.");
-            sr::SetAppError(sr::kErrPatchNotSaved, wxString());
-            return wxString();
+            return fail(sr::kErrPatchNotSaved);
         }
         // The progress still moves in chunks of at most kChunkBytes, each
         // one published, however much one read brought.
@@ -159,8 +157,7 @@ wxString FileDownLoadThread::Download() {
     wxLogStatus("Downloaded %lld bytes", received);
     if (received != total) {
         wxLogStatus("Download is Faild.");
-        sr::SetAppError(sr::kErrPatchIncomplete, wxString());
-        return wxString();
+        return fail(sr::kErrPatchIncomplete);
     }
     wxLogStatus("Download is Succsess.");
 
@@ -170,21 +167,17 @@ wxString FileDownLoadThread::Download() {
     wxString digest;
     if (!file.Finish() || !file.Digest(digest)) {
         wxLogStatus("File Save is Faild.");
-        sr::SetAppError(sr::kErrPatchNotSaved, wxString());
-        return wxString();
+        return fail(sr::kErrPatchNotSaved);
     }
     if (m_expectedDigest.empty() || digest != m_expectedDigest) {
         wxLogStatus("File Save is Unmatch MD5.");
-        sr::SetAppError(sr::kErrPatchDigest,
-                        wxString::Format("%s != %s", m_expectedDigest, digest));
         m_digestedCount = received;
-        return wxString();
+        return fail(sr::kErrPatchDigest, wxString::Format("%s != %s", m_expectedDigest, digest));
     }
     const wxString saved = m_folder + "/" + wxString::FromUTF8(target.fileName);
     if (!file.Commit(Narrow(saved)) || !wxFileName::FileExists(saved)) {
         wxLogStatus("File Save is Faild.");
-        sr::SetAppError(sr::kErrPatchNotSaved, wxString());
-        return wxString();
+        return fail(sr::kErrPatchNotSaved);
     }
     wxLogStatus("File Save is Succsess.");
     return saved;
@@ -193,21 +186,6 @@ wxString FileDownLoadThread::Download() {
 void FileDownLoadThread::Publish(long long received) const {
     m_progress->received.store(received, std::memory_order_release);
     if (!m_progress->eventPending.exchange(true, std::memory_order_acq_rel)) {
-        NotifyReceiving(received);
+        Send<FileDownloadState::kReceiving>(static_cast<long>(received));
     }
-}
-
-void FileDownLoadThread::NotifyReceiving(long long received) const {
-    Notify(sr::events::kDownloadProgress, {static_cast<int>(FileDownloadState::kReceiving),
-                                           static_cast<long>(received), wxString(), 0});
-}
-
-void FileDownLoadThread::NotifySaved(long long received, const wxString& path) const {
-    Notify(sr::events::kDownloadEnd,
-           {static_cast<int>(FileDownloadState::kSaved), static_cast<long>(received), path, 0});
-}
-
-void FileDownLoadThread::NotifyFailed(long long received, int appError) const {
-    Notify(sr::events::kDownloadEnd, {static_cast<int>(FileDownloadState::kFailed),
-                                      static_cast<long>(received), wxString(), appError});
 }

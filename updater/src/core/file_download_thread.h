@@ -1,14 +1,14 @@
-// The patch download: a detached worker that streams one patch from its URL
-// into a temporary file in the download folder, checks its MD5 digest against
-// the one the version reply named, and only then moves it under its final
-// name. The owner follows the progress in shared fields that the worker
-// updates after every chunk, and is woken by at most one queued progress
-// event at a time; one end event follows the work.
+// The patch download: a job that streams one patch from its URL into a
+// temporary file in the download folder, checks its MD5 digest against the
+// one the version reply named, and only then moves it under its final name.
+// The owner (a JobOwner<FileDownloadJob>) follows the progress in shared
+// fields that the worker updates after every chunk, and is woken by at most
+// one queued progress notice at a time; one final notice carries the outcome,
+// a failure's code included: the worker never writes the error state.
 #pragma once
 
 #include "common/worker/event_ids.h"
-#include "common/worker/typed_notice.h"
-#include "common/worker/worker.h"
+#include "common/worker/job.h"
 
 #include <atomic>
 #include <memory>
@@ -20,20 +20,31 @@
 enum class FileDownloadState : int {
     kNotStarted = 0,
     // More bytes arrived; the figures are in DownloadProgress, extra is the
-    // count received when the event was queued.
+    // count received when the notice was queued.
     kReceiving = 1,
     // Complete, digest checked and saved: text is the saved file's path, extra
-    // the count received.
+    // the count received, value the announced total.
     kSaved = 2,
-    // Nothing saved; the notice carries 98-102 (app_error.h), extra is the
-    // count received for a digest mismatch and 0 otherwise.
+    // Nothing saved: appError is 98-102 (app_error.h); extra is the count
+    // received for a digest mismatch and 0 otherwise, value the announced
+    // total (0 when no reply was read). text is what goes with the code: the
+    // URL for 98, "EXPECTED != COMPUTED" for 102, empty otherwise.
     kFailed = 3,
-    // The owner's own: it stopped waiting. No notification says this.
+    // The owner's own: it gave the download up.
     kCancelled = 5,
 };
 
-using FileDownloadNotice = sr::TypedNotice<FileDownloadState>;
-FileDownloadNotice DecodeFileDownloadNotice(const wxThreadEvent& event);
+struct FileDownloadJob {
+    using State = FileDownloadState;
+    static constexpr State kSent[] = {State::kReceiving, State::kSaved, State::kFailed};
+    static constexpr State kEnds[] = {State::kSaved, State::kFailed};
+    static constexpr int EventId(State state) {
+        return state == State::kReceiving ? sr::events::kDownloadProgress
+                                          : sr::events::kDownloadEnd;
+    }
+};
+
+using FileDownloadNotice = sr::JobNotice<FileDownloadJob>;
 
 // The figures of a running download, written by the worker after every chunk
 // and read by the owner whenever it likes (its display timer). `eventPending`
@@ -48,34 +59,38 @@ struct DownloadProgress {
     void EventHandled() { eventPending.store(false, std::memory_order_release); }
 };
 
-class FileDownLoadThread : public sr::Worker {
+class FileDownLoadThread : public sr::Job<FileDownloadJob> {
 public:
-    // Create with new and start with sr::Worker::Start(). `url` is a plain
-    // "http://" address, `folder` the download folder (the caller's private
-    // one), `expectedDigest` 32 lower-case hexadecimal digits; an empty one
-    // matches nothing.
+    // Started by a JobOwner<FileDownloadJob>, which gets every notice through
+    // `owner`. `url` is a plain "http://" address, `folder` the download
+    // folder (the caller's private one), `expectedDigest` 32 lower-case
+    // hexadecimal digits; an empty one matches nothing. `silenceSeconds`:
+    // the longest silence of the server; negative means the settings' value.
     FileDownLoadThread(std::shared_ptr<sr::OwnerLink> owner,
                        std::shared_ptr<DownloadProgress> progress, const wxString& url,
-                       const wxString& folder, const wxString& expectedDigest);
+                       const wxString& folder, const wxString& expectedDigest,
+                       int silenceSeconds = -1);
 
 protected:
     ExitCode Entry() override;
 
 private:
-    // The whole download; records the failure's code and returns the saved
-    // path, or an empty text on failure.
-    wxString Download();
-    // After each stored chunk: the fields, and a progress event unless one is
-    // still pending.
-    void Publish(long long received) const;
+    // Why a download failed: the code and the text that go with it.
+    struct Failure {
+        int appError = 0;
+        wxString text;
+    };
 
-    void NotifyReceiving(long long received) const;
-    void NotifySaved(long long received, const wxString& path) const;
-    void NotifyFailed(long long received, int appError) const;
+    // The whole download: the saved path, or an empty text and `failure`.
+    wxString Download(Failure& failure);
+    // After each stored chunk: the fields, and a progress notice unless one
+    // is still pending.
+    void Publish(long long received) const;
 
     std::shared_ptr<DownloadProgress> m_progress;
     wxString m_url;
     wxString m_folder;
     wxString m_expectedDigest;
+    int m_silenceSeconds;
     long long m_digestedCount = 0; // the count a digest mismatch reports
 };

@@ -3,10 +3,9 @@
 #include "common/app_error.h"
 #include "common/crypt/crypt.h"
 #include "common/installed_version.h"
-#include "updater/src/core/download_status.h"
 #include "updater/src/core/version_offer.h"
 
-#include <chrono>
+#include <utility>
 #include <wx/filename.h>
 #include <wx/log.h>
 
@@ -26,51 +25,263 @@ wxString GameDigest(const wxString& executableName) {
     return digest;
 }
 
-constexpr int kDownloadGaugeRange = 10000;
+constexpr int kCheckGaugeRange = 1000;
 
 } // namespace
 
 UpdateRun::UpdateRun(UpdaterView& view, UpdaterServices services, const wxString& executableName,
                      const wxString& downloadFolder, const sr::Timings& timings)
     : m_view(view), m_services(std::move(services)), m_executableName(executableName),
-      m_downloadFolder(downloadFolder), m_timings(timings), m_random(SeededByClock()) {}
+      m_downloadFolder(downloadFolder), m_random(SeededByClock()),
+      m_display(view, timings.pollDownloadMs) {
+    m_check.OnNotice([this](const VersionCheckNotice& notice) { OnCheckNotice(notice); });
+    m_download.OnNotice([this](const FileDownloadNotice& notice) { OnDownloadNotice(notice); });
+}
 
-void UpdateRun::Run() {
-    while (m_state != RunState::kFinished) {
-        if (m_cancel.IsSet()) {
-            m_state = RunState::kFinished;
+// The job owners cancel and join their jobs as they go; the patch process
+// kills a patch that still runs.
+UpdateRun::~UpdateRun() = default;
+
+void UpdateRun::Start() {
+    if (m_state != RunState::kStart || m_started) {
+        return;
+    }
+    m_started = true;
+    Proceed([this] {
+        m_view.Log(U("ゲームのアップデートを開始します。"));
+        Enter(RunState::kCheck);
+    });
+}
+
+void UpdateRun::Enter(RunState state) {
+    m_state = state;
+    switch (state) {
+    case RunState::kCheck:
+        BeginCheck();
+        break;
+    case RunState::kDownload:
+        BeginDownload();
+        break;
+    case RunState::kApply:
+        BeginApply();
+        break;
+    case RunState::kDone:
+    case RunState::kFailed:
+    case RunState::kInterrupted:
+        End(state);
+        break;
+    case RunState::kStart:
+    case RunState::kFinished:
+        break;
+    }
+}
+
+void UpdateRun::Proceed(std::function<void()> step) {
+    if (m_questionOpen) {
+        m_deferred = std::move(step);
+        return;
+    }
+    step();
+}
+
+void UpdateRun::BeginCheck() {
+    m_view.Log(U("ゲームの更新があるかを確認します。"));
+    wxString version;
+    if (!ReadInstalledVersion(version)) {
+        m_view.Log(U("ゲームがインストールされていません。"));
+        // Recorded, so that the end of the run can't take this for success.
+        Fail(sr::kErrVersionMissing);
+        return;
+    }
+    m_view.Log(wxString::Format(U("現在のバージョン : %s"), version));
+    wxString executable;
+    if (!FindGameExecutableNamed(m_executableName, executable)) {
+        Fail(sr::kErrInstallFileMissing);
+        return;
+    }
+    m_patchUrl.clear();
+    if (!m_check.Start([this, &executable](std::shared_ptr<sr::OwnerLink> link) {
+            return m_services.makeVersionCheck(std::move(link), executable);
+        })) {
+        // The owner recorded 0x55 and told the player.
+        FailUnrecorded();
+        return;
+    }
+    m_view.PulseGauge();
+}
+
+void UpdateRun::OnCheckNotice(const VersionCheckNotice& notice) {
+    if (m_cancelled) {
+        return;
+    }
+    switch (notice.state) {
+    case VersionCheckState::kNotStarted:
+    case VersionCheckState::kCancelled:
+        break;
+    case VersionCheckState::kStarted:
+        m_view.Log(U("現在バージョンを確認中です。\nしばらくお待ちください。"));
+        break;
+    case VersionCheckState::kNoExecutable:
+    case VersionCheckState::kFailed:
+    case VersionCheckState::kAnswered:
+        Proceed([this, notice] { FinishCheck(notice); });
+        break;
+    }
+}
+
+void UpdateRun::FinishCheck(const VersionCheckNotice& notice) {
+    m_check.Join();
+    m_view.SetGauge(kCheckGaugeRange, 0);
+    switch (notice.state) {
+    case VersionCheckState::kNotStarted:
+    case VersionCheckState::kStarted:
+    case VersionCheckState::kCancelled:
+        break;
+    case VersionCheckState::kNoExecutable:
+        m_view.Log(U("ファイルが見つかりません。\n再インストールを行ってください。"));
+        FailUnrecorded();
+        return;
+    case VersionCheckState::kFailed:
+        m_view.Log(wxString::Format(
+            U("バージョンの確認に失敗しました。\nマシンがネットワークに接続されていないか\n"
+              "チェックサーバーがダウンしています。\nしばらく時間をおいて再び試してください。\n"
+              "ERROR : 0x%x"),
+            notice.appError));
+        Fail(notice.appError);
+        return;
+    case VersionCheckState::kAnswered: {
+        const VersionOffer offer = SplitVersionResult(notice.text);
+        m_patchDigest = offer.digest;
+        m_patchVersion = offer.version;
+        m_patchUrl = ChooseUrl(offer.urls, m_random);
+        if (notice.extra == 0) {
+            m_view.Log(U("ゲームは最新の状態です。"));
+            Enter(RunState::kDone);
             return;
         }
-        switch (m_state.load()) {
-        case RunState::kStart:
-            m_view.Log(U("ゲームのアップデートを開始します。"));
-            m_state = RunState::kCheck;
-            break;
-        case RunState::kCheck:
-            m_state = Check();
-            break;
-        case RunState::kDownload:
-            m_view.Log(U("更新ファイルのダウンロードを開始します。"));
-            m_view.EnableButton();
-            StartFileDownload();
-            m_state = RunState::kApply;
-            break;
-        case RunState::kApply:
-            m_state = Apply();
-            break;
-        case RunState::kDone:
-            End(RunState::kDone);
-            break;
-        case RunState::kFailed:
-            End(RunState::kFailed);
-            break;
-        case RunState::kInterrupted:
-            End(RunState::kInterrupted);
-            break;
-        case RunState::kFinished:
-            break;
+        if (notice.extra == 1) {
+            m_view.Log(U("新しいバージョンが見つかりました。"));
+            Enter(RunState::kDownload);
+            return;
         }
+        if (notice.extra == 3) {
+            m_view.Log(U("ファイルが壊れています。\n再インストールを行ってください。"));
+            Fail(sr::kErrExecutableDamaged);
+            return;
+        }
+        FailUnrecorded(); // a return code nobody knows
+        return;
     }
+    }
+}
+
+void UpdateRun::BeginDownload() {
+    m_view.Log(U("更新ファイルのダウンロードを開始します。"));
+    m_view.EnableButton();
+    m_savedFile.clear();
+    m_progress = std::make_shared<DownloadProgress>();
+    if (m_downloadFolder.empty()) {
+        // No private folder for this run: nothing is written anywhere else.
+        FinishDownload({FileDownloadState::kFailed, 0, wxString(), sr::kErrPatchNotSaved, 0});
+        return;
+    }
+    const DownloadRequest request{m_patchUrl, m_downloadFolder, m_patchDigest, m_progress};
+    if (!m_download.Start([this, &request](std::shared_ptr<sr::OwnerLink> link) {
+            return m_services.makeDownload(std::move(link), request);
+        })) {
+        // The owner recorded 0x55 and told the player.
+        FinishDownload({FileDownloadState::kFailed, 0, wxString(), sr::kErrThreadNotCreated, 0});
+        return;
+    }
+    m_display.Begin(m_progress);
+}
+
+void UpdateRun::OnDownloadNotice(const FileDownloadNotice& notice) {
+    if (m_cancelled) {
+        return;
+    }
+    switch (notice.state) {
+    case FileDownloadState::kNotStarted:
+    case FileDownloadState::kCancelled:
+        break;
+    case FileDownloadState::kReceiving:
+        // The display samples the figures on its own period; this only lets
+        // the worker queue its next progress notice.
+        m_progress->EventHandled();
+        break;
+    case FileDownloadState::kSaved:
+    case FileDownloadState::kFailed:
+        m_display.Stop(true);
+        Proceed([this, notice] { FinishDownload(notice); });
+        break;
+    }
+}
+
+void UpdateRun::FinishDownload(const FileDownloadNotice& notice) {
+    m_download.Join();
+    if (notice.state == FileDownloadState::kSaved) {
+        m_savedFile = notice.text;
+        Enter(RunState::kApply);
+        return;
+    }
+    if (notice.appError == sr::kErrPatchDigest) {
+        m_view.Log(U("ダウンロードファイルのMD5が一致しません。"));
+        m_view.Log("  " + notice.text);
+    }
+    m_view.Log(U("ファイルのダウンロードに失敗しました。"));
+    Fail(notice.appError, notice.text);
+}
+
+void UpdateRun::BeginApply() {
+    if (m_savedFile.empty() || !wxFileName::FileExists(m_savedFile)) {
+        m_view.Log(U("ファイルのダウンロードに失敗しました。"));
+        Fail(sr::kErrPatchNotSaved);
+        return;
+    }
+    m_gameBefore = GameDigest(m_executableName);
+    m_view.Log(U("更新を開始します。"));
+    m_patchRunning = m_services.patch->Start(m_savedFile, [this](int) { OnPatchEnded(); });
+    if (!m_patchRunning) {
+        // A patch that can't run has changed nothing.
+        OnPatchEnded();
+    }
+}
+
+void UpdateRun::OnPatchEnded() {
+    m_patchRunning = false;
+    // Judged at once, also while the question is open or after a cancel:
+    // a patch that has run may have changed the game, and the installed
+    // version must say so whatever the player answers.
+    const RunState next = JudgePatch();
+    if (m_cancelled) {
+        FinishCancel();
+        return;
+    }
+    Proceed([this, next] { Enter(next); });
+}
+
+RunState UpdateRun::JudgePatch() {
+    if (GameDigest(m_executableName) == m_gameBefore) {
+        sr::SetAppError(sr::kErrUpdateInterrupted, wxString());
+        return RunState::kInterrupted;
+    }
+    if (!WriteInstalledVersion(m_patchVersion)) {
+        wxLogStatus("UpdateRun::JudgePatch: the installed version \"%s\" was not recorded",
+                    m_patchVersion);
+    }
+    m_patchUrl.clear();
+    return RunState::kCheck;
+}
+
+void UpdateRun::Fail(int code, const wxString& text) {
+    sr::SetAppError(code, text);
+    m_failureCode = code;
+    Enter(RunState::kFailed);
+}
+
+void UpdateRun::FailUnrecorded() {
+    m_failureCode = sr::GetAppErrorCode();
+    Enter(RunState::kFailed);
 }
 
 void UpdateRun::End(RunState state) {
@@ -79,7 +290,7 @@ void UpdateRun::End(RunState state) {
         m_view.Log(U("更新が終了しました。"));
         break;
     case RunState::kFailed:
-        m_view.Log(wxString::Format(U("更新に失敗しました。 ERROR : 0x%x"), sr::GetAppErrorCode()));
+        m_view.Log(wxString::Format(U("更新に失敗しました。 ERROR : 0x%x"), m_failureCode));
         break;
     case RunState::kInterrupted:
         m_view.Log(U("更新を中断しました。"));
@@ -95,197 +306,41 @@ void UpdateRun::End(RunState state) {
     m_state = RunState::kFinished;
 }
 
-RunState UpdateRun::Check() {
-    m_view.Log(U("ゲームの更新があるかを確認します。"));
-    wxString version;
-    if (!ReadInstalledVersion(version)) {
-        m_view.Log(U("ゲームがインストールされていません。"));
-        // Recorded, so that the end of the run can't take this for success.
-        sr::SetAppError(sr::kErrVersionMissing, wxString());
-        return RunState::kFailed;
+void UpdateRun::RequestCancel() {
+    if (m_questionOpen || m_cancelled || Ended()) {
+        return;
     }
-    m_view.Log(wxString::Format(U("現在のバージョン : %s"), version));
-    wxString executable;
-    if (!FindGameExecutableNamed(m_executableName, executable)) {
-        sr::SetAppError(sr::kErrInstallFileMissing, wxString());
-        return RunState::kFailed;
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_patchUrl.clear();
-        m_versionNotices.clear();
-    }
-    if (!m_services.startVersionCheck(executable)) {
-        return RunState::kFailed;
-    }
-    m_view.PulseGauge();
-
-    while (m_cancel.SleepFor(std::chrono::milliseconds(m_timings.pollWaitMs))) {
-        std::deque<VersionCheckNotice> notices;
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            notices.swap(m_versionNotices);
-        }
-        for (const VersionCheckNotice& notice : notices) {
-            switch (notice.state) {
-            case VersionCheckState::kNotStarted:
-            case VersionCheckState::kCancelled:
-                break;
-            case VersionCheckState::kStarted:
-                m_view.Log(U("現在バージョンを確認中です。\nしばらくお待ちください。"));
-                break;
-            case VersionCheckState::kNoExecutable:
-                m_view.Log(U("ファイルが見つかりません。\n再インストールを行ってください。"));
-                m_view.SetGauge(1000, 0);
-                return RunState::kFailed;
-            case VersionCheckState::kFailed:
-                m_view.Log(wxString::Format(
-                    U("バージョンの確認に失敗しました。\nマシンがネットワークに接続されていないか\n"
-                      "チェックサーバーがダウンしています。\nしばらく時間をおいて再び試してください"
-                      "。\n"
-                      "ERROR : 0x%x"),
-                    sr::GetAppErrorCode()));
-                m_view.SetGauge(1000, 0);
-                return RunState::kFailed;
-            case VersionCheckState::kAnswered:
-                m_view.SetGauge(1000, 0);
-                if (notice.extra == 0) {
-                    m_view.Log(U("ゲームは最新の状態です。"));
-                    return RunState::kDone;
-                }
-                if (notice.extra == 1) {
-                    m_view.Log(U("新しいバージョンが見つかりました。"));
-                    return RunState::kDownload;
-                }
-                if (notice.extra == 3) {
-                    m_view.Log(U("ファイルが壊れています。\n再インストールを行ってください。"));
-                    sr::SetAppError(sr::kErrExecutableDamaged, wxString());
-                }
-                return RunState::kFailed;
-            }
-        }
-    }
-    return RunState::kFinished; // cancelled
-}
-
-bool UpdateRun::StartFileDownload() {
-    auto progress = std::make_shared<DownloadProgress>();
-    wxString url;
-    wxString digest;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_progress = progress;
-        m_downloadDone = false;
-        m_savedFile.clear();
-        url = m_patchUrl;
-        digest = m_patchDigest;
-    }
-    if (m_downloadFolder.empty()) {
-        // No private folder for this run: nothing is written anywhere else.
-        sr::SetAppError(sr::kErrPatchNotSaved, wxString());
-        return false;
-    }
-    if (!m_services.startDownload(url, m_downloadFolder, digest, progress)) {
-        return false;
-    }
-    m_view.SetGauge(kDownloadGaugeRange, 0);
-    wxString speed;
-    long long lastReceived = 0;
-    auto intervalStart = std::chrono::steady_clock::now();
-    const auto poll = std::chrono::milliseconds(m_timings.pollDownloadMs);
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            if (m_downloadDone) {
-                break;
-            }
-        }
-        if (!m_cancel.SleepFor(poll)) {
-            return false;
-        }
-        const auto now = std::chrono::steady_clock::now();
-        const std::chrono::duration<double> interval = now - intervalStart;
-        if (interval.count() > 1.0) {
-            // Over the interval's real length: a late poll doesn't inflate it.
-            const long long received = progress->received.load();
-            speed = SpeedText(received - lastReceived, interval.count());
-            lastReceived = received;
-            intervalStart = now;
-        }
-        ShowDownload(speed);
-    }
-    ShowDownload(speed);
-    std::lock_guard<std::mutex> lock(m_lock);
-    return !m_savedFile.empty();
-}
-
-void UpdateRun::ShowDownload(const wxString& speed) {
-    const long long total = m_progress->total.load();
-    const long long received = m_progress->received.load();
-    m_view.SetStatus(DownloadStatusText(total, received, speed));
-    m_view.SetGauge(kDownloadGaugeRange, GaugeValue(kDownloadGaugeRange, total, received));
-}
-
-RunState UpdateRun::Apply() {
-    if (m_cancel.IsSet()) {
-        return RunState::kFinished;
-    }
-    wxString saved;
-    wxString version;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        saved = m_savedFile;
-        version = m_patchVersion;
-    }
-    if (saved.empty() || !wxFileName::FileExists(saved)) {
-        if (sr::GetAppErrorCode() == sr::kErrPatchDigest) {
-            m_view.Log(U("ダウンロードファイルのMD5が一致しません。"));
-            m_view.Log("  " + sr::GetAppErrorText());
-        }
-        m_view.Log(U("ファイルのダウンロードに失敗しました。"));
-        return RunState::kFailed;
-    }
-    const wxString before = GameDigest(m_executableName);
-    m_view.Log(U("更新を開始します。"));
-    m_services.runPatch(saved);
-    const wxString after = GameDigest(m_executableName);
-    if (before == after) {
-        sr::SetAppError(sr::kErrUpdateInterrupted, wxString());
-        return RunState::kInterrupted;
-    }
-    if (!WriteInstalledVersion(version)) {
-        wxLogStatus("UpdateRun::Apply: the installed version \"%s\" was not recorded", version);
-    }
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_patchUrl.clear();
-    return RunState::kCheck;
-}
-
-void UpdateRun::OnVersionNotice(const VersionCheckNotice& notice) {
-    std::lock_guard<std::mutex> lock(m_lock);
-    if (notice.state == VersionCheckState::kAnswered) {
-        const VersionOffer offer = SplitVersionResult(notice.text);
-        m_patchDigest = offer.digest;
-        m_patchVersion = offer.version;
-        m_patchUrl = ChooseUrl(offer.urls, m_random);
-    }
-    m_versionNotices.push_back(notice);
-}
-
-void UpdateRun::OnDownloadProgress() {
-    std::lock_guard<std::mutex> lock(m_lock);
-    if (m_progress) {
-        m_progress->EventHandled();
+    m_questionOpen = true;
+    const bool yes = m_view.AskCancel();
+    m_questionOpen = false;
+    std::function<void()> held = std::move(m_deferred);
+    m_deferred = nullptr;
+    if (yes) {
+        Interrupt();
+    } else if (held) {
+        held();
     }
 }
 
-void UpdateRun::OnDownloadEnd(const FileDownloadNotice& notice) {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_savedFile = notice.state == FileDownloadState::kSaved ? notice.text : wxString();
-    m_downloadDone = true;
+void UpdateRun::Interrupt() {
+    m_cancelled = true;
+    sr::SetAppError(sr::kErrUpdateInterrupted, wxString());
+    wxLogStatus("UpdateRun::Interrupt: the player gave the update up in state %d",
+                static_cast<int>(m_state));
+    m_display.Stop(false);
+    // Whatever they would still report is dropped unread.
+    m_check.Stop();
+    m_download.Stop();
+    if (m_patchRunning) {
+        // The window waits for the patch's end (OnPatchEnded), which is judged
+        // like any other.
+        m_services.patch->Stop();
+        return;
+    }
+    FinishCancel();
 }
 
-wxString UpdateRun::PatchUrl() const {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_patchUrl;
+void UpdateRun::FinishCancel() {
+    m_state = RunState::kFinished;
+    m_view.CloseWindow();
 }

@@ -1,17 +1,28 @@
 // The updater's run: brings the installed game up to date patch by patch.
 // Version check, download, apply, and again, until the service calls the
-// game current, something fails or the user stops it. Runs on a thread of its
-// own and blocks it (the patch programs run as long as they like); the window
-// only shows what it is told and forwards the workers' notifications.
+// game current, something fails or the player gives it up. A state machine
+// on the GUI thread: each step starts a job (or the patch process) and
+// returns; the job's final notice (or the process's end) takes the next
+// step. Nothing of it blocks the GUI thread, and the jobs it owns can't
+// outlive it.
+//
+// Error codes are recorded here, on the GUI thread, from the jobs' results.
+// A cancel that the player confirmed records 0x61 and ends every job before
+// anything they report afterwards is looked at, so nothing overwrites it.
+// While the cancel question is open the run holds: a job that ends
+// meanwhile has its next step wait for the answer, and a patch that ends
+// meanwhile has its outcome (the installed version) recorded at once,
+// since it has changed the game whatever the answer.
 #pragma once
 
 #include "common/settings.h"
 #include "common/versioncheck/version_check_thread.h"
+#include "common/worker/job_owner.h"
+#include "updater/src/core/download_display.h"
 #include "updater/src/core/updater_view.h"
 
-#include <atomic>
-#include <deque>
-#include <mutex>
+#include <functional>
+#include <memory>
 #include <random>
 
 enum class RunState : int {
@@ -29,52 +40,93 @@ class UpdateRun {
 public:
     // `executableName`: the game executable, looked up in "game" then "."
     // (relative to the working directory). `downloadFolder`: the run's private
-    // folder. The timings give the two poll periods.
+    // folder. The timings give the download display's period.
     UpdateRun(UpdaterView& view, UpdaterServices services, const wxString& executableName,
               const wxString& downloadFolder, const sr::Timings& timings);
+    // Cancels and joins the jobs and kills a patch that still runs; the view
+    // is not called any more.
+    ~UpdateRun();
+    UpdateRun(const UpdateRun&) = delete;
+    UpdateRun& operator=(const UpdateRun&) = delete;
 
-    // Run thread: loops over the states until kFinished. After Cancel() it
-    // stops at its next wait without calling the view again.
-    void Run();
+    // The first step (held while the cancel question is open); later calls
+    // do nothing.
+    void Start();
 
-    // Any thread: stop at the next wait.
-    void Cancel() { m_cancel.Cancel(); }
-    bool Cancelled() const { return m_cancel.IsSet(); }
-    RunState State() const { return m_state.load(); }
+    // The player pressed "キャンセル" or closed the window before the run
+    // ended: asks, and on Yes gives the update up. Once nothing of the run is
+    // left running (a patch is stopped and waited for, and its outcome
+    // recorded), the view's CloseWindow follows. Ignored while the question is
+    // open or a cancel is under way.
+    void RequestCancel();
 
-    // GUI thread: the workers' notifications.
-    void OnVersionNotice(const VersionCheckNotice& notice);
-    void OnDownloadProgress();
-    void OnDownloadEnd(const FileDownloadNotice& notice);
-
-    // The offer of the last answered version check (for tests and the log).
-    wxString PatchUrl() const;
+    // Whether the run has ended (after "閉じる" shows, or after a cancel has
+    // let go of everything): the window may close at once.
+    bool Ended() const { return m_state == RunState::kFinished; }
+    RunState State() const { return m_state; }
+    // The cancel question is open and the run holds before its next step.
+    bool Holding() const { return m_questionOpen; }
+    // The player confirmed a cancel.
+    bool Cancelled() const { return m_cancelled; }
+    // The URL chosen from the last answered version check.
+    const wxString& PatchUrl() const { return m_patchUrl; }
 
 private:
-    RunState Check();
-    // Downloads the patch, following it every download poll; true when a
-    // checked file was saved.
-    bool StartFileDownload();
-    RunState Apply();
-    void ShowDownload(const wxString& speed);
+    void Enter(RunState state);
+    // Takes `step` now, or after the cancel question when it is open.
+    void Proceed(std::function<void()> step);
+
+    void BeginCheck();
+    void OnCheckNotice(const VersionCheckNotice& notice);
+    void FinishCheck(const VersionCheckNotice& notice);
+
+    void BeginDownload();
+    void OnDownloadNotice(const FileDownloadNotice& notice);
+    void FinishDownload(const FileDownloadNotice& notice);
+
+    void BeginApply();
+    void OnPatchEnded();
+    // Compares the game with its digest before the patch; records the
+    // installed version when it changed, 0x61 when it didn't. The next state.
+    RunState JudgePatch();
+
+    // Ends the run failed with `code`, recorded with `text`.
+    void Fail(int code, const wxString& text = wxString());
+    // Ends the run failed with no code of its own (the service's answer
+    // named none): the code recorded last shows, 0 when there was none.
+    void FailUnrecorded();
     void End(RunState state);
+    void Interrupt();
+    void FinishCancel();
 
     UpdaterView& m_view;
     UpdaterServices m_services;
     wxString m_executableName;
     wxString m_downloadFolder;
-    sr::Timings m_timings;
-    std::atomic<RunState> m_state{RunState::kStart};
-    sr::CancelFlag m_cancel;
+    RunState m_state = RunState::kStart;
+    bool m_started = false;
+    int m_failureCode = 0; // shown by "更新に失敗しました。"
 
-    // Written by the GUI thread's handlers, read by the run's polls.
-    mutable std::mutex m_lock;
-    std::deque<VersionCheckNotice> m_versionNotices;
+    bool m_questionOpen = false;
+    bool m_cancelled = false;
+    std::function<void()> m_deferred; // the step held while the question is open
+
+    // The offer of the last answered version check.
     wxString m_patchDigest;
     wxString m_patchVersion;
     wxString m_patchUrl;
     std::mt19937 m_random;
+
+    // The running download's figures and display.
     std::shared_ptr<DownloadProgress> m_progress;
-    bool m_downloadDone = false;
+    DownloadDisplay m_display;
     wxString m_savedFile;
+
+    wxString m_gameBefore; // the game executable's digest before the patch
+    bool m_patchRunning = false;
+
+    // Last: they go first, cancelled and joined, while the rest still
+    // stands.
+    sr::JobOwner<VersionCheckJob> m_check;
+    sr::JobOwner<FileDownloadJob> m_download;
 };

@@ -1,14 +1,19 @@
 // What the update run asks of the updater window, and what it uses from
-// outside. The run calls the view from its own thread; the window hands each
-// call to the GUI thread, in the order of the calls, and drops them once it
-// is gone. Tests implement both with recordings and fakes.
+// outside. The run and the window live on the GUI thread: the run calls the
+// view directly. Tests implement both with recordings and fakes.
 #pragma once
 
 #include "updater/src/core/file_download_thread.h"
+#include "updater/src/core/patch_process.h"
 
 #include <functional>
 #include <memory>
 #include <wx/string.h>
+
+namespace sr {
+class OwnerLink;
+class Worker;
+} // namespace sr
 
 class UpdaterView {
 public:
@@ -21,22 +26,40 @@ public:
     // The gauge: indeterminate (pulsing), or a range and a value.
     virtual void PulseGauge() = 0;
     virtual void SetGauge(int range, int value) = 0;
-    // The button, while a download may be cancelled.
+    // The button, while the update may be cancelled.
     virtual void EnableButton() = 0;
     // The run has ended: focus, the button reads "閉じる" and is enabled.
     virtual void ShowEnded() = 0;
+    // Asks whether to give the update up ("更新のキャンセル"); true on Yes.
+    // Modal: events (the jobs' notices, the patch's end) go on meanwhile.
+    virtual bool AskCancel() = 0;
+    // The run has been given up and has let go of everything: the window
+    // goes.
+    virtual void CloseWindow() = 0;
+};
+
+// What a patch download is asked for.
+struct DownloadRequest {
+    wxString url;
+    wxString folder;
+    wxString expectedDigest;
+    std::shared_ptr<DownloadProgress> progress;
 };
 
 struct UpdaterServices {
-    // Starts the version check of the executable; its notices go to
-    // UpdateRun::OnVersionNotice. False when it could not be started (the
-    // failure is recorded).
-    std::function<bool(const wxString& executable)> startVersionCheck;
-    // Starts the download of `url` into `folder`, publishing into `progress`;
-    // its end goes to UpdateRun::OnDownloadEnd. False as above.
-    std::function<bool(const wxString& url, const wxString& folder, const wxString& digest,
-                       std::shared_ptr<DownloadProgress> progress)>
-        startDownload;
-    // Runs the patch program and waits until it ends.
-    std::function<void(const wxString& program)> runPatch;
+    // The version check's worker for the executable, built around the link
+    // it is given (a JobOwner<VersionCheckJob> starts it).
+    std::function<std::unique_ptr<sr::Worker>(std::shared_ptr<sr::OwnerLink>,
+                                              const wxString& executable)>
+        makeVersionCheck;
+    // The patch download's worker (a JobOwner<FileDownloadJob> starts it).
+    std::function<std::unique_ptr<sr::Worker>(std::shared_ptr<sr::OwnerLink>,
+                                              const DownloadRequest& request)>
+        makeDownload;
+    // Runs the patch programs.
+    std::unique_ptr<PatchProcess> patch;
 };
+
+// The real ones: VersionCheckThread, FileDownLoadThread and the toolkit's
+// process.
+UpdaterServices RealUpdaterServices();

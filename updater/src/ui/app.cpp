@@ -37,16 +37,46 @@ bool MyApp::OnInit() {
     // with its code instead of writing anywhere else.
     m_downloadFolder.Create(std::string(wxFileName::GetTempDir().fn_str()));
 
-    m_mainFrame =
+    auto* frame =
         new UpdaterFrame(nullptr, "game.exe ", wxString::FromUTF8(m_downloadFolder.Path()));
-    m_mainFrame->Show();
-    SetTopWindow(m_mainFrame);
+    m_mainFrame = frame;
+    frame->Show();
+    SetTopWindow(frame);
     wxLogStatus("====START UPDATER====");
     return true;
 }
 
+namespace {
+
+// From here on no window is left to show a log record, and the toolkit's own
+// target would reach for one (at its clean-up, for an application object
+// that is already gone). Status lines still go to the status log file when
+// there is one; anything else to standard error.
+void KeepLogRecordsOffWindows() {
+    wxLog* const active = wxLog::SetActiveTarget(nullptr);
+    if (auto* chain = dynamic_cast<wxLogChain*>(active)) {
+        chain->PassMessages(false);
+        wxLog::SetActiveTarget(chain);
+        return;
+    }
+    delete active;
+    wxLog::SetActiveTarget(new wxLogStderr);
+}
+
+} // namespace
+
 int MyApp::OnExit() {
+    // The window goes before the toolkit's loop ends, taking the run and its
+    // jobs with it. Should the loop have ended with it still there, it goes
+    // now: no job may outlive the libraries that the network scope releases.
+    if (UpdaterFrame* frame = m_mainFrame.get()) {
+        delete frame;
+    }
     m_network.reset();
+    // What the joined workers logged on their threads is written out while
+    // the application still stands.
+    wxLog::FlushActive();
+    KeepLogRecordsOffWindows();
     m_checker.reset();
     const RestartDecision decision = DecideRestart(
         sr::GetAppErrorCode(), !m_restartPath.empty() && wxFileName::FileExists(m_restartPath));

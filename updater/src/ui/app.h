@@ -5,13 +5,13 @@
 
 #include "common/worker/network_scope.h"
 #include "updater/src/core/download_folder.h"
+#include "updater/src/ui/updater_frame.h"
 
 #include <memory>
 #include <wx/app.h>
 #include <wx/intl.h>
 #include <wx/snglinst.h>
-
-class UpdaterFrame;
+#include <wx/weakref.h>
 
 class MyApp : public wxApp {
 public:
@@ -23,7 +23,7 @@ public:
     // interrupted update; returns 0.
     int OnExit() override;
 
-    UpdaterFrame* GetMainFrame() const { return m_mainFrame; }
+    UpdaterFrame* GetMainFrame() const { return m_mainFrame.get(); }
 
 private:
     wxLocale m_locale;
@@ -32,7 +32,7 @@ private:
     std::unique_ptr<sr::NetworkScope> m_network;
     std::unique_ptr<wxSingleInstanceChecker> m_checker;
     DownloadFolder m_downloadFolder;
-    UpdaterFrame* m_mainFrame = nullptr;
+    wxWeakRef<UpdaterFrame> m_mainFrame; // null once the window has gone
 };
 
 wxDECLARE_APP(MyApp);

@@ -1,48 +1,45 @@
-// The updater's window: shows what the update run tells it, forwards the
-// workers' notifications to the run, starts the run on the first idle event
-// and asks before a cancel. The run lives on its own thread and reaches the
-// window only through a proxy that queues each call to the GUI thread and
-// drops them once the window is gone.
+// The updater's window: the view of the update run, which it owns and starts
+// on its first idle event. It shows what the run tells it and hands the
+// button and the window manager's close to the run: before the run has
+// ended, both are the player's cancel (the run asks, holds, and tells the
+// window when it may go); after it, the window closes at once.
 #pragma once
 
-#include "common/worker/owner_link.h"
 #include "updater/src/core/update_run.h"
 #include "updater/src/ui/frame_updater.h"
 
 #include <memory>
-#include <thread>
 #include <wx/timer.h>
 
-class UpdaterFrame : public frameUpdater {
+class UpdaterFrame : public frameUpdater, private UpdaterView {
 public:
     // `executableName`: the game executable to update; `downloadFolder`: the
-    // run's private folder.
-    UpdaterFrame(wxWindow* parent, const wxString& executableName, const wxString& downloadFolder);
+    // run's private folder; `services`: the jobs and the patch process.
+    UpdaterFrame(wxWindow* parent, const wxString& executableName, const wxString& downloadFolder,
+                 UpdaterServices services = RealUpdaterServices());
     ~UpdaterFrame() override;
 
     RunState GetRunState() const { return m_run->State(); }
+    const UpdateRun& Run() const { return *m_run; }
 
 protected:
     void OnIdle(wxIdleEvent& event) override;
     void OnButton(wxCommandEvent& event) override;
 
 private:
-    class ViewProxy;
+    void OnClose(wxCloseEvent& event);
 
-    void OnVersionCheckEvent(wxThreadEvent& event);
-    void OnDownloadProgressEvent(wxThreadEvent& event);
-    void OnDownloadEndEvent(wxThreadEvent& event);
+    // UpdaterView
+    void Log(const wxString& text) override;
+    void SetStatus(const wxString& text) override;
+    void PulseGauge() override;
+    void SetGauge(int range, int value) override;
+    void EnableButton() override;
+    void ShowEnded() override;
+    bool AskCancel() override;
+    void CloseWindow() override;
 
-    // The view calls, on the GUI thread.
-    void AppendLog(const wxString& text);
-    void SetStatusText(const wxString& text);
-    void StartPulsing();
-    void ShowEnded();
-    friend class ViewProxy;
-
-    std::shared_ptr<sr::OwnerLink> m_link;
-    std::shared_ptr<ViewProxy> m_view;
-    std::shared_ptr<UpdateRun> m_run;
     wxTimer m_pulseTimer; // keeps an indeterminate gauge moving
     bool m_started = false;
+    std::unique_ptr<UpdateRun> m_run; // after the timer: it goes first
 };

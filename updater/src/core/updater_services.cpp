@@ -1,0 +1,18 @@
+#include "common/versioncheck/version_check_thread.h"
+#include "updater/src/core/file_download_thread.h"
+#include "updater/src/core/updater_view.h"
+
+UpdaterServices RealUpdaterServices() {
+    UpdaterServices services;
+    services.makeVersionCheck = [](std::shared_ptr<sr::OwnerLink> link,
+                                   const wxString& executable) -> std::unique_ptr<sr::Worker> {
+        return std::make_unique<VersionCheckThread>(std::move(link), executable);
+    };
+    services.makeDownload = [](std::shared_ptr<sr::OwnerLink> link,
+                               const DownloadRequest& request) -> std::unique_ptr<sr::Worker> {
+        return std::make_unique<FileDownLoadThread>(std::move(link), request.progress, request.url,
+                                                    request.folder, request.expectedDigest);
+    };
+    services.patch = std::make_unique<ToolkitPatchProcess>();
+    return services;
+}
