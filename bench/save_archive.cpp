@@ -5,7 +5,7 @@
 // own: wall time (ms) and peak resident memory (ru_maxrss of the child, MiB).
 // The files are half random bytes and half repeated text, so deflate has
 // something to do and something to find.
-#include "launcher/src/core/save_archive.h"
+#include "launcher/src/core/savedata/save_archive.h"
 
 #include <chrono>
 #include <cstdio>

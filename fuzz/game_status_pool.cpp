@@ -6,7 +6,7 @@
 //   taken whole;
 // - whatever the pool holds packs into a plaintext that loads back to the
 //   same items, byte for byte.
-#include "launcher/src/core/game_status_pool.h"
+#include "launcher/src/core/game/game_status_pool.h"
 #include "common/app_error.h"
 #include "common/msgpack/mp_reader.h"
 #include "fuzz/fuzz_support.h"

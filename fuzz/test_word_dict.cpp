@@ -7,10 +7,10 @@
 //   list's words cut at its first NUL, its answer hash the hash of one;
 // - each key position either adds an entry or raises exactly one assertion
 //   (a key word met before).
-#include "launcher/src/core/test_word_dict.h"
+#include "launcher/src/core/game/test_word_dict.h"
 #include "common/msgpack/mp_reader.h"
 #include "fuzz/fuzz_support.h"
-#include "launcher/src/core/hash_bytes.h"
+#include "launcher/src/core/game/hash_bytes.h"
 
 #include <set>
 #include <string>

@@ -13,6 +13,7 @@ constexpr int kDownloadEnd = 6004;      // patch download: outcome
 constexpr int kSaveUpload = 6005;       // cloud save data: upload
 constexpr int kSaveDownload = 6006;     // cloud save data: download
 constexpr int kSaveList = 6007;         // cloud save data: list
+constexpr int kTakeOver = 6008;         // the take-over of an earlier title's save data
 constexpr int kHandshake = 6009;        // the game's service name hand-shake
 constexpr int kIpcCheckTimer = 6010;    // timer: the game's liveness check
 constexpr int kCloseTimer = 6011;       // timer: delayed close after the game's conversation

@@ -2,7 +2,7 @@
 // writes and asks, the game speed's controls, and key and pad capture driven
 // by real X key events and an SDL virtual joystick.
 #include "common/registry_store.h"
-#include "launcher/src/core/setting_ini_data.h"
+#include "launcher/src/core/settings/setting_ini_data.h"
 #include "launcher/src/ui/config_dialog.h"
 #include "tests/input/virtual_pad.h"
 #include "tests/support/gui_helpers.h"

@@ -10,7 +10,7 @@
 #include "common/endpoints/service_calls.h"
 #include "common/registry_store.h"
 #include "common/settings.h"
-#include "launcher/src/core/game_status_pool.h"
+#include "launcher/src/core/game/game_status_pool.h"
 #include "launcher/src/core/launcher_services.h"
 #include "launcher/src/ui/dialog_login_ex.h"
 #include "launcher/src/ui/main_frame.h"
@@ -67,7 +67,7 @@ public:
     bool ExitAndSignInEnabled() const {
         return m_buttonExit->IsEnabled() && m_buttonSignIn->IsEnabled();
     }
-    std::string SessionKey() const { return m_signInFlow->SessionKey().utf8_string(); }
+    std::string SessionKey() const { return m_controller->SignIn().SessionKey().utf8_string(); }
 };
 
 // What the fake service knows and what it was asked. The calls run on the

@@ -6,7 +6,7 @@
 // environment (tests/support/webview_env.sh says what and why).
 #include "common/app_error.h"
 #include "common/settings.h"
-#include "launcher/src/core/game_status_pool.h"
+#include "launcher/src/core/game/game_status_pool.h"
 #include "launcher/src/ui/main_frame.h"
 #include "tests/support/closed_port.h"
 #include "tests/support/gui_helpers.h"
@@ -39,7 +39,7 @@ public:
     MainFrameProbe(wxWindow* parent, const wxString& ownPath, bool skipUpdate,
                    const LauncherServices& services)
         : MainFrame(parent, ownPath, skipUpdate, services) {
-        m_startup.reset();
+        m_startupPending = false;
     }
     wxWebView* WebView() const { return m_webView; }
     wxButton* ExitButton() const { return m_buttonExit; }

@@ -6,7 +6,7 @@
 #include "common/msgpack/mp_writer.h"
 #include "common/registry_store.h"
 #include "common/settings.h"
-#include "launcher/src/core/save_archive.h"
+#include "launcher/src/core/savedata/save_archive.h"
 #include "launcher/src/ui/dialog_save_data_manager_ex.h"
 #include "tests/gui/launcher_window_fixture.h"
 #include "tests/support/local_server.h"

@@ -1,7 +1,7 @@
 // The main window's start-up sequence, run by its first idle event: the
 // version check with each of its outcomes, the hand-over to the updater, the
 // skip flag, and the game results pool around the run.
-#include "launcher/src/core/game_status_pool.h"
+#include "launcher/src/core/game/game_status_pool.h"
 #include "tests/gui/launcher_window_fixture.h"
 
 #include <filesystem>

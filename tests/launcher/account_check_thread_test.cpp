@@ -6,7 +6,7 @@
 #include "common/msgpack/mp_writer.h"
 #include "common/settings.h"
 #include "common/worker/network_scope.h"
-#include "launcher/src/core/account_check_thread.h"
+#include "launcher/src/core/signin/account_check_thread.h"
 #include "tests/support/local_server.h"
 #include "tests/support/test_env.h"
 #include "tests/support/thread_event_recorder.h"

@@ -1,4 +1,4 @@
-#include "launcher/src/core/binding_capture.h"
+#include "launcher/src/core/settings/binding_capture.h"
 #include "tests/input/virtual_pad.h"
 
 #include <gtest/gtest.h>

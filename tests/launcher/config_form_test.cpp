@@ -1,4 +1,4 @@
-#include "launcher/src/core/config_form.h"
+#include "launcher/src/core/settings/config_form.h"
 #include "tests/support/test_env.h"
 
 #include <filesystem>

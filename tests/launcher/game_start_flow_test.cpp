@@ -2,8 +2,8 @@
 // for the window's process and timers, a scripted hand-shake job for the
 // game's side of the pipe (or the real one against the game peer), a fake
 // service for the conversation, and the clock is the test's.
-#include "launcher/src/core/game_start_flow.h"
-#include "launcher/src/core/game_status_pool.h"
+#include "launcher/src/core/game/game_start_flow.h"
+#include "launcher/src/core/game/game_status_pool.h"
 #include "platform/pipe_listener.h"
 #include "tests/launcher/flow_test_view.h"
 #include "tests/support/install_fixture.h"

@@ -1,7 +1,7 @@
 #include "common/app_error.h"
 #include "common/crypt/crypt.h"
 #include "common/registry_store.h"
-#include "launcher/src/core/game_status_pool.h"
+#include "launcher/src/core/game/game_status_pool.h"
 #include "launcher/src/core/stale_temporaries.h"
 #include "tests/support/hex.h"
 #include "tests/support/kill_loop.h"

@@ -1,5 +1,5 @@
 #include "common/registry_store.h"
-#include "launcher/src/core/local_save_moves.h"
+#include "launcher/src/core/savedata/local_save_moves.h"
 #include "launcher/src/core/user_folders.h"
 #include "tests/launcher/save_data_test_view.h"
 #include "tests/support/test_env.h"

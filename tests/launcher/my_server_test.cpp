@@ -4,7 +4,7 @@
 // conversation layer on a thread of its own; the server's callbacks run on
 // the test thread, which pumps them as the event loop would.
 #include "common/crypt/crypt.h"
-#include "launcher/src/core/game_status_pool.h"
+#include "launcher/src/core/game/game_status_pool.h"
 #include "launcher/src/link/my_server.h"
 #include "platform/conversation_client.h"
 #include "tests/support/task_queue.h"

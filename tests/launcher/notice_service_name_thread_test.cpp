@@ -5,8 +5,8 @@
 // that wait.
 #include "common/crypt/crypt.h"
 #include "common/registry_store.h"
-#include "launcher/src/core/notice_service_name_thread.h"
-#include "launcher/src/core/service_name.h"
+#include "launcher/src/core/game/notice_service_name_thread.h"
+#include "launcher/src/core/game/service_name.h"
 #include "platform/named_pipe.h"
 #include "platform/pipe_listener.h"
 #include "tests/platform/pipe_test_util.h"

@@ -1,4 +1,4 @@
-#include "launcher/src/core/save_archive.h"
+#include "launcher/src/core/savedata/save_archive.h"
 #include "tests/support/test_env.h"
 
 #include <filesystem>

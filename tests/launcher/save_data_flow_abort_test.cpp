@@ -3,7 +3,7 @@
 // outlives the flow, and a swap that had begun is waited for and reported.
 #include "common/endpoints/save_package.h"
 #include "common/registry_store.h"
-#include "launcher/src/core/save_data_flow.h"
+#include "launcher/src/core/savedata/save_data_flow.h"
 #include "launcher/src/core/user_folders.h"
 #include "tests/launcher/save_data_test_view.h"
 #include "tests/support/test_env.h"

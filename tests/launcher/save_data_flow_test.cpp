@@ -1,7 +1,7 @@
 #include "common/app_error.h"
 #include "common/endpoints/save_package.h"
 #include "common/registry_store.h"
-#include "launcher/src/core/save_data_flow.h"
+#include "launcher/src/core/savedata/save_data_flow.h"
 #include "launcher/src/core/user_folders.h"
 #include "tests/launcher/save_data_test_view.h"
 #include "tests/support/test_env.h"

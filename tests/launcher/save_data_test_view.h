@@ -5,7 +5,7 @@
 // or the script aborts the wait.
 #pragma once
 
-#include "launcher/src/core/save_data_view.h"
+#include "launcher/src/core/savedata/save_data_view.h"
 
 #include <chrono>
 #include <deque>

@@ -1,7 +1,7 @@
 // Faults in the middle of a download's unpack that only a real process shows:
 // a file size limit that stops the third entry, and the launcher killed at
 // arbitrary moments. The save folder must come out whole every time.
-#include "launcher/src/core/save_archive.h"
+#include "launcher/src/core/savedata/save_archive.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/test_env.h"
 

@@ -1,5 +1,5 @@
 #include "common/registry_store.h"
-#include "launcher/src/core/setting_ini_data.h"
+#include "launcher/src/core/settings/setting_ini_data.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/test_env.h"
 

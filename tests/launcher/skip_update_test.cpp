@@ -1,7 +1,7 @@
 // The one-shot "SkipUpdate" flag: only the exact text skips the version
 // check, and every start removes the value, whatever it held.
 #include "common/registry_store.h"
-#include "launcher/src/core/skip_update.h"
+#include "launcher/src/core/startup/skip_update.h"
 
 #include <gtest/gtest.h>
 

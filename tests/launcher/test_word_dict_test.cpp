@@ -1,7 +1,7 @@
 #include "common/crypt/crypt.h"
 #include "common/msgpack/mp_writer.h"
-#include "launcher/src/core/hash_bytes.h"
-#include "launcher/src/core/test_word_dict.h"
+#include "launcher/src/core/game/hash_bytes.h"
+#include "launcher/src/core/game/test_word_dict.h"
 #include "tests/support/test_env.h"
 #include "tools/wordbuilder/word_list.h"
 

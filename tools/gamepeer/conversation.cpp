@@ -1,7 +1,7 @@
 #include "tools/gamepeer/conversation.h"
 
-#include "launcher/src/core/hash_bytes.h"
-#include "launcher/src/core/test_word_dict.h"
+#include "launcher/src/core/game/hash_bytes.h"
+#include "launcher/src/core/game/test_word_dict.h"
 #include "launcher/src/link/check_message.h"
 #include "platform/conversation_client.h"
 #include "tools/gamepeer/peer_results.h"

@@ -4,7 +4,7 @@
 #include "common/msgpack/mp_reader.h"
 #include "common/msgpack/mp_writer.h"
 #include "common/settings.h"
-#include "launcher/src/core/test_word_dict.h"
+#include "launcher/src/core/game/test_word_dict.h"
 #include "platform/atomic_file.h"
 
 #include <algorithm>

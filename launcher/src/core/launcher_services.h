@@ -1,15 +1,16 @@
 // What the main window and its flows use from outside the process, given to
 // them at construction: the service calls of the workers, the pipe hand-shake
-// with the game, the browser, the timings, the results pool and the game's
-// conversation service. The program passes the real ones (ProductionServices
+// with the game, the registry store, the browser, the timings, the results
+// pool and the game's conversation service. The program passes the real ones (ProductionServices
 // in the window layer); tests pass fakes and a pool of their own, so no test
 // reaches into a process-wide replacement.
 #pragma once
 
+#include "common/registry_store.h"
 #include "common/settings.h"
 #include "common/versioncheck/version_check_thread.h"
-#include "launcher/src/core/account_check_thread.h"
-#include "launcher/src/core/notice_service_name_thread.h"
+#include "launcher/src/core/signin/account_check_thread.h"
+#include "launcher/src/core/game/notice_service_name_thread.h"
 
 #include <functional>
 #include <memory>
@@ -18,6 +19,13 @@
 
 class GameLinkServer;
 class GameStatusPool;
+
+// The player's registry store as the flows use it: the enciphered values of
+// this user. Tests that need a store of their own give other functions.
+struct RegistryValues {
+    std::function<bool(const char* name, wxString& value)> read = ReadRegValue;
+    std::function<bool(const char* name, const wxString& value)> write = WriteRegValue;
+};
 
 struct LauncherServices {
     // Builds the hand-shake job of one game start around the link that the
@@ -36,6 +44,8 @@ struct LauncherServices {
         return std::make_unique<NoticeServiceNameThread>(std::move(link), serviceName,
                                                          std::move(control), pipeWaitMs);
     };
+    // The registry store (GUI thread only).
+    RegistryValues registry;
     // Opens an address in the player's default browser; true when started.
     std::function<bool(const wxString& address)> openBrowser;
     // Worker minimum duration and the wait dialogs' poll interval.

@@ -1,8 +1,8 @@
 #include "launcher/src/core/stale_temporaries.h"
 
 #include "common/registry_store.h"
-#include "launcher/src/core/game_status_pool.h"
-#include "launcher/src/core/save_archive.h"
+#include "launcher/src/core/game/game_status_pool.h"
+#include "launcher/src/core/savedata/save_archive.h"
 #include "launcher/src/core/user_folders.h"
 #include "platform/atomic_file.h"
 

@@ -1,6 +1,6 @@
 #include "launcher/src/link/game_result_sink.h"
 
-#include "launcher/src/core/game_status_pool.h"
+#include "launcher/src/core/game/game_status_pool.h"
 
 void PoolResultSink::AddAchievement(const wxMemoryBuffer& buffer) {
     m_pool.addItem("Achivement", buffer);

@@ -1,6 +1,6 @@
 #include "launcher/src/link/my_server.h"
 
-#include "launcher/src/core/hash_bytes.h"
+#include "launcher/src/core/game/hash_bytes.h"
 #include "launcher/src/link/check_message.h"
 #include "platform/codepage.h"
 

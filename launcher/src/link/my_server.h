@@ -7,7 +7,7 @@
 // its own, which the launcher answers. Everything runs on the GUI thread.
 #pragma once
 
-#include "launcher/src/core/test_word_dict.h"
+#include "launcher/src/core/game/test_word_dict.h"
 #include "launcher/src/link/game_result_sink.h"
 #include "launcher/src/link/ipc_server.h"
 

@@ -8,7 +8,7 @@
 // Everything runs on the GUI thread.
 #pragma once
 
-#include "launcher/src/core/game_link_server.h"
+#include "launcher/src/core/game/game_link_server.h"
 
 class MyServer;
 

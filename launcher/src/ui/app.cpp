@@ -4,7 +4,7 @@
 #include "common/platform_setup.h"
 #include "common/settings.h"
 #include "common/status_log.h"
-#include "launcher/src/core/skip_update.h"
+#include "launcher/src/core/startup/skip_update.h"
 #include "launcher/src/core/stale_temporaries.h"
 #include "launcher/src/ui/main_frame.h"
 #include "launcher/src/ui/production_services.h"

@@ -9,9 +9,9 @@
 // input page is BindingCapture's, polled by a 16 ms timer.
 #pragma once
 
-#include "launcher/src/core/binding_capture.h"
-#include "launcher/src/core/config_form.h"
-#include "launcher/src/core/setting_ini_data.h"
+#include "launcher/src/core/settings/binding_capture.h"
+#include "launcher/src/core/settings/config_form.h"
+#include "launcher/src/core/settings/setting_ini_data.h"
 #include "launcher/src/ui/dialog_config_base.h"
 
 #include <memory>

@@ -2,8 +2,8 @@
 // TakeOverFlow with that title's product.
 #pragma once
 
-#include "launcher/src/core/save_data_view.h"
-#include "launcher/src/core/take_over_flow.h"
+#include "launcher/src/core/savedata/save_data_view.h"
+#include "launcher/src/core/savedata/take_over_flow.h"
 #include "launcher/src/ui/dialog_inheritsavedata_base.h"
 
 class dialogInheritsavedata : public dialogInheritsavedataBase, public SaveDataPrompts {

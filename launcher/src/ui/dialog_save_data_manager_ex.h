@@ -4,9 +4,9 @@
 // the player to use the move.
 #pragma once
 
-#include "launcher/src/core/local_save_moves.h"
-#include "launcher/src/core/save_data_flow.h"
-#include "launcher/src/core/save_data_view.h"
+#include "launcher/src/core/savedata/local_save_moves.h"
+#include "launcher/src/core/savedata/save_data_flow.h"
+#include "launcher/src/core/savedata/save_data_view.h"
 #include "launcher/src/ui/dialog_save_data_manager.h"
 
 #include <memory>

@@ -65,23 +65,20 @@ MainFrame::MainFrame(wxWindow* parent, const wxString& ownPath, bool skipUpdate,
     }
     m_baseTitle = GetTitle() + " Ver." + m_layout.version;
     wxFrame::SetTitle(m_baseTitle);
-    m_signInFlow =
-        std::make_unique<SignInFlow>(*this, m_services, m_layout.caBundlePath, m_baseTitle);
-    m_startup = std::make_unique<StartupSequence>(*this, m_services, *m_signInFlow, m_layout,
-                                                  m_ownPath, m_skipUpdate);
+    m_controller = std::make_unique<LauncherController>(
+        *this, *this, m_services, m_layout, m_baseTitle, m_ownPath, m_skipUpdate,
+        [this] { OnIPCConnection(); }, [this] { OnIPCDisonnection(); });
     SetUpGameStart();
     m_installationOk = true;
 }
 
 MainFrame::~MainFrame() {
-    if (m_gameFlow) {
+    if (m_controller) {
         TearDownGameStart();
-    }
-    if (m_startup) {
         SaveResultsPool();
     }
-    // The flows go with the window's members; each cancels and joins the
-    // job it still runs.
+    // The flows go with the controller; each cancels and joins the job it
+    // still runs.
 }
 
 void MainFrame::OnClose(wxCloseEvent& event) {

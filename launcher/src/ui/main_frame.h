@@ -1,11 +1,12 @@
 // The launcher's only top-level window and the owner of its whole run. It
 // derives from the layout frameLauncherH and overrides the handlers it needs.
 //
-// The window shows and asks; the rules of its flows (start-up sequence,
-// sign-in, and later the game, the save data and the hand-over) live in the
-// flow classes of launcher/src/core, which talk to the window through
-// LauncherView. The handler and method names that the flows' callers know
-// (SignIn, StartAccountCheck, StartCheckVersion, ...) stay here as forwards.
+// The window shows and asks; the rules of its flows (start-up sequence and
+// hand-over, sign-in, the game start) live in the flow classes of
+// launcher/src/core, owned by one LauncherController, and talk to the window
+// through LauncherView and GameStartPort. The handler and method names that
+// the flows' callers know (SignIn, StartAccountCheck, StartCheckVersion, ...)
+// stay here as forwards.
 //
 // main_frame.cpp holds the construction with the installation check, the
 // notice page, the logo, the exit button, the close and the view; the
@@ -13,19 +14,17 @@
 // watch in main_frame_game.cpp.
 //
 // The window owns no worker: each job belongs to the flow that runs it, and
-// the flows are members, so the window's destruction cancels and joins every
-// job that still runs.
+// the controller is a member, so the window's destruction cancels and joins
+// every job that still runs.
 #pragma once
 
 #include "common/worker/event_ids.h"
-#include "launcher/src/core/game_start_flow.h"
-#include "launcher/src/core/game_start_port.h"
-#include "launcher/src/core/install_check.h"
+#include "launcher/src/core/launcher_controller.h"
+#include "launcher/src/core/game/game_start_port.h"
+#include "launcher/src/core/startup/install_check.h"
 #include "launcher/src/core/launcher_services.h"
 #include "launcher/src/core/launcher_view.h"
 #include "launcher/src/core/notice_link_policy.h"
-#include "launcher/src/core/sign_in_flow.h"
-#include "launcher/src/core/startup_sequence.h"
 #include "launcher/src/link/game_result_sink.h"
 #include "launcher/src/ui/frame_launcher_h.h"
 #include "launcher/src/ui/web_view_clicks.h"
@@ -153,6 +152,8 @@ protected:
     // reinstall message runs a modal loop that still sends idle events).
     bool m_installationOk = false;
     bool m_busyCursorShown = false;
+    // The start-up sequence runs on the first idle event.
+    bool m_startupPending = true;
     // The address whose load failed, until the idle handler has put the
     // fall-back page up; empty when none is pending.
     wxString m_failedNoticeAddress;
@@ -160,10 +161,8 @@ protected:
     NoticeLinkPolicy m_linkPolicy;
     std::unique_ptr<WebViewClickWatch> m_clicks; // null without a web view
 
-    // Made once the installation check has passed.
-    std::unique_ptr<SignInFlow> m_signInFlow;
-    std::unique_ptr<StartupSequence> m_startup;
-    std::unique_ptr<GameStartFlow> m_gameFlow;
+    // The flows; made once the installation check has passed.
+    std::unique_ptr<LauncherController> m_controller;
 
     // The game start: the watched game (owned; null when none) and the two
     // timers.

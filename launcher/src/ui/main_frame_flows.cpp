@@ -10,9 +10,12 @@ void MainFrame::OnIdle(wxIdleEvent& event) {
     }
     // The reinstall message runs a modal loop that sends idle events too; a
     // window that is closing starts nothing.
-    if (m_installationOk && m_startup && !m_startup->RunOnce()) {
-        Close(true);
-        return;
+    if (m_installationOk && m_startupPending) {
+        m_startupPending = false;
+        if (!m_controller->Startup().RunOnce()) {
+            Close(true);
+            return;
+        }
     }
 
     // Only on a change: setting the cursor walks every window.
@@ -25,40 +28,40 @@ void MainFrame::OnIdle(wxIdleEvent& event) {
 }
 
 bool MainFrame::StartCheckVersion() {
-    return m_startup->StartCheckVersion();
+    return m_controller->Startup().StartCheckVersion();
 }
 
 void MainFrame::StartUpdater() {
-    m_startup->StartUpdater();
+    m_controller->Startup().StartUpdater();
 }
 
 void MainFrame::LoadResultsPool() {
-    m_startup->LoadResultsPool();
+    m_controller->Startup().LoadResultsPool();
 }
 
 void MainFrame::SaveResultsPool() {
-    m_startup->SaveResultsPool();
+    m_controller->Startup().SaveResultsPool();
 }
 
 bool MainFrame::SignIn(bool automatic) {
-    return m_signInFlow->SignIn(automatic);
+    return m_controller->SignIn().SignIn(automatic);
 }
 
 bool MainFrame::StartAccountCheck(const wxString& email, const wxString& password) {
-    return m_signInFlow->StartAccountCheck(email, password);
+    return m_controller->SignIn().StartAccountCheck(email, password);
 }
 
 void MainFrame::StoreSignInInfo(bool remember, const wxString& email, const wxString& password,
                                 const wxString& userName) {
-    m_signInFlow->StoreSignInInfo(remember, email, password, userName);
+    m_controller->SignIn().StoreSignInInfo(remember, email, password, userName);
 }
 
 void MainFrame::UpdateSignInState(bool signedIn, const wxString& userName) {
-    m_signInFlow->UpdateSignInState(signedIn, userName);
+    m_controller->SignIn().UpdateSignInState(signedIn, userName);
 }
 
 void MainFrame::CheckAnonymousSaveData() {
-    m_signInFlow->CheckAnonymousSaveData();
+    m_controller->SignIn().CheckAnonymousSaveData();
 }
 
 void MainFrame::OnSignInButton(wxCommandEvent& event) {

@@ -11,8 +11,6 @@
 #include <wx/utils.h>
 
 void MainFrame::SetUpGameStart() {
-    m_gameFlow = std::make_unique<GameStartFlow>(
-        *this, *this, m_services, [this] { OnIPCConnection(); }, [this] { OnIPCDisonnection(); });
     Bind(wxEVT_TIMER, &MainFrame::OnCheckIPCConnection, this, sr::events::kIpcCheckTimer);
     Bind(wxEVT_TIMER, &MainFrame::OnCloseTimer, this, sr::events::kCloseTimer);
     if (m_services.gameLink) {
@@ -21,16 +19,16 @@ void MainFrame::SetUpGameStart() {
 }
 
 void MainFrame::TearDownGameStart() {
-    m_gameFlow->EndService();
     if (m_services.gameLink) {
         m_services.gameLink->SetResultSink(nullptr);
     }
     m_checkTimer.Stop();
     m_closeTimer.Stop();
     DetachGameWatcher();
-    // A hand-shake still waiting (for the game, or for the go-ahead) is
-    // cancelled and joined here; nothing of it arrives afterwards.
-    m_gameFlow.reset();
+    // Ends the conversation; a hand-shake still waiting (for the game, or for
+    // the go-ahead) is cancelled and joined here; nothing of it arrives
+    // afterwards.
+    m_controller->EndGameStart();
 }
 
 void MainFrame::DetachGameWatcher() {
@@ -42,43 +40,60 @@ void MainFrame::DetachGameWatcher() {
 
 void MainFrame::OnGameStartButton(wxCommandEvent& event) {
     if (!m_process) {
-        m_gameFlow->OnGameStartButton();
+        if (GameStartFlow* game = m_controller->Game()) {
+            game->OnGameStartButton();
+        }
     }
     event.Skip();
 }
 
 bool MainFrame::StartNoticeServiceName() {
-    return m_gameFlow->StartNoticeServiceName();
+    GameStartFlow* game = m_controller->Game();
+    return game && game->StartNoticeServiceName();
 }
 
 void MainFrame::OnIPCConnection() {
-    m_gameFlow->OnIPCConnection();
+    if (GameStartFlow* game = m_controller->Game()) {
+        game->OnIPCConnection();
+    }
 }
 
 void MainFrame::OnIPCDisonnection() {
-    m_gameFlow->OnIPCDisconnection();
+    if (GameStartFlow* game = m_controller->Game()) {
+        game->OnIPCDisconnection();
+    }
 }
 
 void MainFrame::OnCheckIPCConnection(wxTimerEvent&) {
-    m_gameFlow->OnCheckIPCConnection();
+    if (GameStartFlow* game = m_controller->Game()) {
+        game->OnCheckIPCConnection();
+    }
 }
 
 void MainFrame::OnCloseTimer(wxTimerEvent&) {
-    m_gameFlow->OnCloseTimer();
+    if (GameStartFlow* game = m_controller->Game()) {
+        game->OnCloseTimer();
+    }
 }
 
 void MainFrame::OnProcessTerminated() {
     delete m_process;
     m_process = nullptr;
-    m_gameFlow->OnProcessTerminated();
+    if (GameStartFlow* game = m_controller->Game()) {
+        game->OnProcessTerminated();
+    }
 }
 
 void MainFrame::AddDungeonResult(const wxMemoryBuffer& buffer) {
-    m_gameFlow->AddDungeonResult(buffer);
+    if (GameStartFlow* game = m_controller->Game()) {
+        game->AddDungeonResult(buffer);
+    }
 }
 
 void MainFrame::AddAchievement(const wxMemoryBuffer& buffer) {
-    m_gameFlow->AddAchievement(buffer);
+    if (GameStartFlow* game = m_controller->Game()) {
+        game->AddAchievement(buffer);
+    }
 }
 
 // --- GameStartPort ---

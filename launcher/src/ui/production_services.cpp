@@ -1,6 +1,6 @@
 #include "launcher/src/ui/production_services.h"
 
-#include "launcher/src/core/game_status_pool.h"
+#include "launcher/src/core/game/game_status_pool.h"
 #include "launcher/src/link/my_server_game_link.h"
 
 #include <wx/utils.h>

@@ -1,0 +1,42 @@
+#include "launcher/src/core/launcher_controller.h"
+
+#include "launcher/src/core/user_folders.h"
+
+#include <utility>
+
+LauncherController::LauncherController(LauncherView& view, GameStartPort& port,
+                                       const LauncherServices& services,
+                                       const InstallLayout& layout, const wxString& baseTitle,
+                                       const wxString& ownPath, bool skipUpdate,
+                                       GameLinkServer::Handler onConnect,
+                                       GameLinkServer::Handler onDisconnect)
+    : m_services(services),
+      m_signIn(std::make_unique<SignInFlow>(view, services, layout.caBundlePath, baseTitle)),
+      m_startup(std::make_unique<StartupSequence>(view, services, *m_signIn, layout, ownPath,
+                                                  skipUpdate)),
+      m_game(std::make_unique<GameStartFlow>(view, port, services, std::move(onConnect),
+                                             std::move(onDisconnect))) {}
+
+LauncherController::~LauncherController() {
+    EndGameStart();
+    m_startup.reset();
+    m_signIn.reset();
+}
+
+void LauncherController::EndGameStart() {
+    if (m_game) {
+        m_game->EndService();
+        m_game.reset();
+    }
+}
+
+std::optional<SaveDataSession> LauncherController::DataSession() const {
+    SaveDataSession session;
+    if (!m_services.registry.read("LastSignInUser", session.userName) ||
+        session.userName.empty()) {
+        return std::nullopt;
+    }
+    GetSaveFolder(session.saveFolder);
+    session.sessionKey = m_signIn->SessionKey();
+    return session;
+}

@@ -1,0 +1,264 @@
+#include "launcher/src/core/savedata/save_archive.h"
+
+#include "launcher/src/core/savedata/save_archive_names.h"
+#include "launcher/src/core/savedata/save_folder_swap.h"
+#include "platform/folder_handle.h"
+#include "platform/folder_tree.h"
+#include "platform/folder_walker.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/zipstrm.h>
+
+namespace {
+
+constexpr std::uint32_t kEndRecordSignature = 0x06054b50;
+constexpr std::size_t kEndRecordSize = 22;
+constexpr std::size_t kMaxCommentSize = 0xffff;
+
+std::uint32_t Le(const unsigned char* at, int bytes) {
+    std::uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) {
+        value = value << 8 | at[i];
+    }
+    return value;
+}
+
+// Writes the entries of an archive below an open, empty folder, counting
+// entries and inflated bytes against the caps as it goes. Every file is
+// created anew (O_EXCL) and every folder on the way is opened without
+// following links, so no entry writes anywhere but below the folder. Nothing
+// but plain files and folders is ever created: an entry stored as a symbolic
+// link (which the stream reports as a plain file) becomes a file holding the
+// link's text, and an entry below it is refused as going through a file.
+class Unpacker {
+public:
+    Unpacker(const unsigned char* data, std::size_t size, const platform::FolderHandle& root,
+             const SaveArchiveLimits& limits, const sr::CancelFlag& cancel)
+        : data_(data), size_(size), root_(root), limits_(limits), cancel_(cancel) {}
+
+    SaveArchiveResult Run(std::string& why) {
+        std::uint32_t recorded = 0;
+        if (!FindEndRecord(recorded)) {
+            why = "no central directory: the archive is truncated or not an archive";
+            return SaveArchiveResult::kDamaged;
+        }
+        wxMemoryInputStream memory(data_, size_);
+        wxZipInputStream zip(memory, wxConvISO8859_1);
+        std::uint32_t entries = 0;
+        std::unique_ptr<wxZipEntry> entry;
+        while (entry.reset(zip.GetNextEntry()), entry) {
+            if (cancel_.IsSet()) {
+                why = "the download was given up";
+                return SaveArchiveResult::kCancelled;
+            }
+            if (++entries > limits_.maxEntries) {
+                why = "more than " + std::to_string(limits_.maxEntries) + " entries";
+                return SaveArchiveResult::kTooManyEntries;
+            }
+            const SaveArchiveResult result = WriteEntry(*entry, zip, why);
+            if (result != SaveArchiveResult::kOk) {
+                return result;
+            }
+        }
+        // 0xffff: the count is in the ZIP64 record, which the stream checks.
+        if (zip.GetLastError() != wxSTREAM_EOF || (recorded != 0xffff && recorded != entries)) {
+            why = "the archive ends early or its directory doesn't match its entries";
+            return SaveArchiveResult::kDamaged;
+        }
+        return SaveArchiveResult::kOk;
+    }
+
+private:
+    bool FindEndRecord(std::uint32_t& entries) const {
+        if (size_ < kEndRecordSize) {
+            return false;
+        }
+        const std::size_t lowest =
+            size_ > kEndRecordSize + kMaxCommentSize ? size_ - kEndRecordSize - kMaxCommentSize : 0;
+        for (std::size_t at = size_ - kEndRecordSize + 1; at-- > lowest;) {
+            if (Le(data_ + at, 4) == kEndRecordSignature) {
+                entries = Le(data_ + at + 10, 2);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool RawName(const wxZipEntry& entry, std::string& name) const {
+        return RawEntryName(data_, size_, entry.GetOffset(), name);
+    }
+
+    SaveArchiveResult WriteEntry(const wxZipEntry& entry, wxZipInputStream& zip, std::string& why) {
+        std::string raw;
+        if (!RawName(entry, raw)) {
+            why = "an entry's local header is missing";
+            return SaveArchiveResult::kDamaged;
+        }
+        std::vector<wxString> parts;
+        bool isFolder = false;
+        const SaveArchiveResult named = EntryPartsFromAnsi(raw, parts, isFolder, why);
+        if (named != SaveArchiveResult::kOk) {
+            return named;
+        }
+        const std::string shown =
+            "entry \"" + std::string(entry.GetInternalName().utf8_str()) + "\"";
+        const std::size_t folderParts = isFolder ? parts.size() : parts.size() - 1;
+        platform::FolderHandle opened;
+        const platform::FolderHandle* folder = &root_;
+        if (folderParts > 0) {
+            if (!OpenFolder(parts, folderParts, shown, opened, why)) {
+                return failure_;
+            }
+            folder = &opened;
+        }
+        if (isFolder) {
+            return SaveArchiveResult::kOk;
+        }
+        const platform::ScopedFd file = folder->CreateFile(std::string(parts.back().fn_str()));
+        if (!file.IsOpen()) {
+            const int error = errno;
+            why = shown + (error == EEXIST ? " comes twice or replaces a link"
+                                           : ": " + std::string(std::strerror(error)));
+            return error == EEXIST ? SaveArchiveResult::kUnsafeName
+                                   : SaveArchiveResult::kWriteFailed;
+        }
+        const SaveArchiveResult copied = CopyData(zip, file.Get(), shown, why);
+        if (copied != SaveArchiveResult::kOk) {
+            return copied;
+        }
+        if (!platform::FinishFile(file.Get(),
+                                  static_cast<std::time_t>(entry.GetDateTime().GetTicks()))) {
+            why = shown + ": " + std::strerror(errno);
+            return SaveArchiveResult::kWriteFailed;
+        }
+        return SaveArchiveResult::kOk;
+    }
+
+    // Inflates the current entry into `fd`. The stream checks the CRC and the
+    // size when it reaches the entry's end and reports a mismatch as an error.
+    SaveArchiveResult CopyData(wxZipInputStream& zip, int fd, const std::string& shown,
+                               std::string& why) {
+        std::vector<char> chunk(64 * 1024);
+        for (;;) {
+            zip.Read(chunk.data(), chunk.size());
+            const std::size_t got = zip.LastRead();
+            total_ += got;
+            if (total_ > limits_.maxBytes) {
+                why = shown + " takes the archive over " + std::to_string(limits_.maxBytes) +
+                      " bytes";
+                return SaveArchiveResult::kTooLarge;
+            }
+            if (!platform::WriteAll(fd, chunk.data(), got)) {
+                why = shown + ": " + std::strerror(errno);
+                return SaveArchiveResult::kWriteFailed;
+            }
+            if (zip.GetLastError() == wxSTREAM_EOF) {
+                return SaveArchiveResult::kOk;
+            }
+            if (got == 0 || !zip.IsOk()) {
+                why = shown + " is damaged (its data doesn't inflate to what the archive says)";
+                return SaveArchiveResult::kDamaged;
+            }
+        }
+    }
+
+    // Opens (creating when missing) the folder made of the first `count`
+    // parts into `folder`. False, with `why` and failure_ set, when a part
+    // can't be made or is a link or a file.
+    bool OpenFolder(const std::vector<wxString>& parts, std::size_t count, const std::string& shown,
+                    platform::FolderHandle& folder, std::string& why) {
+        const platform::FolderHandle* current = &root_;
+        for (std::size_t i = 0; i < count; ++i) {
+            platform::FolderHandle next;
+            switch (current->EnterFolder(std::string(parts[i].fn_str()), true, next)) {
+            case platform::FolderHandle::Enter::kOpened:
+                break;
+            case platform::FolderHandle::Enter::kNotCreated:
+                why = shown + ": " + std::strerror(errno);
+                failure_ = SaveArchiveResult::kWriteFailed;
+                return false;
+            case platform::FolderHandle::Enter::kNotAFolder:
+                why = shown + " goes through a symbolic link or a file";
+                failure_ = SaveArchiveResult::kUnsafeName;
+                return false;
+            }
+            folder = std::move(next);
+            current = &folder;
+        }
+        return true;
+    }
+
+    const unsigned char* data_;
+    std::size_t size_;
+    const platform::FolderHandle& root_;
+    SaveArchiveLimits limits_;
+    const sr::CancelFlag& cancel_;
+    std::uint64_t total_ = 0;
+    SaveArchiveResult failure_ = SaveArchiveResult::kWriteFailed;
+};
+
+} // namespace
+
+SaveArchiveResult UnpackSaveArchive(const void* data, std::size_t size, const wxString& saveFolder,
+                                    const SaveArchiveLimits& limits, std::string& reason,
+                                    const sr::CancelFlag& cancel) {
+    const std::string save = platform::FsPath(saveFolder);
+    std::string fresh;
+    if (save.empty() || save == "/") {
+        reason = "no save folder named";
+        return SaveArchiveResult::kWriteFailed;
+    }
+    if (!RecoverSaveSwapStates(save)) {
+        reason = "folders an interrupted unpack left beside the save folder need a look first";
+        return SaveArchiveResult::kSwapFailed;
+    }
+    if (!MakeNewSaveSibling(save, fresh, reason)) {
+        return SaveArchiveResult::kWriteFailed;
+    }
+    SaveArchiveResult result = SaveArchiveResult::kWriteFailed;
+    {
+        const platform::FolderHandle root = platform::FolderHandle::Open(fresh, false);
+        const wxLogNull quiet; // the stream's own complaints; ours follow below
+        if (root.IsOpen()) {
+            Unpacker unpacker(static_cast<const unsigned char*>(data), size, root, limits, cancel);
+            result = unpacker.Run(reason);
+        } else {
+            reason = "the new folder can't be opened: " + std::string(std::strerror(errno));
+        }
+    }
+    if (result == SaveArchiveResult::kOk) {
+        // Everything is on disk before the swap, so the swap itself is short:
+        // an owner that gives up meanwhile waits for it and then knows that
+        // the folder was replaced; one that gave up before it knows that
+        // nothing will be.
+        platform::SyncFolderTree(fresh);
+        bool began = false;
+        const bool swapped = cancel.CommitUnlessCancelled([&] {
+            began = true;
+            return SwapInNewSaveFolder(save, fresh, reason);
+        });
+        if (!began) {
+            reason = "the download was given up before the save folder was replaced";
+            result = SaveArchiveResult::kCancelled;
+        } else if (!swapped) {
+            result = SaveArchiveResult::kSwapFailed;
+        }
+    }
+    if (result != SaveArchiveResult::kOk) {
+        platform::DeleteFolder(wxString(fresh.c_str(), *wxConvFileName));
+        wxLogStatus("save archive: \"%s\" not replaced (%s): %s", saveFolder,
+                    SaveArchiveResultName(result), reason);
+    }
+    return result;
+}
+
+bool RecoverSaveFolderSwap(const wxString& saveFolder) {
+    const std::string save = platform::FsPath(saveFolder);
+    return save.empty() || save == "/" || RecoverSaveSwapStates(save);
+}

@@ -1,0 +1,67 @@
+#include "launcher/src/core/savedata/save_download_thread.h"
+
+#include "common/endpoints/save_package.h"
+
+#include <string>
+#include <utility>
+#include <wx/log.h>
+
+using sr::endpoints::CallResult;
+
+SaveDownloadThread::SaveDownloadThread(std::shared_ptr<sr::OwnerLink> owner,
+                                       const wxString& sessionKey, const wxString& saveFolder,
+                                       const wxString& product, const wxString& userName,
+                                       const SaveArchiveLimits& limits, DownloadCall download,
+                                       UnpackCall unpack, int minimumMs)
+    : Job(std::move(owner), minimumMs), m_sessionKey(sessionKey.Clone()),
+      m_saveFolder(saveFolder.Clone()), m_product(product.Clone()), m_userName(userName.Clone()),
+      m_limits(limits), m_download(std::move(download)), m_unpack(std::move(unpack)) {}
+
+bool SaveDownloadThread::UnpackPackage(const wxMemoryBuffer& package, int& appError) const {
+    wxMemoryBuffer archive;
+    sr::endpoints::ReadStatus status;
+    if (!sr::endpoints::ReadSavePackage(package.GetData(), package.GetDataLen(), archive, status)) {
+        appError = status.code;
+        return false;
+    }
+    std::string reason;
+    const SaveArchiveResult result = m_unpack(archive.GetData(), archive.GetDataLen(), m_saveFolder,
+                                              m_limits, reason, Cancellation());
+    if (result != SaveArchiveResult::kOk) {
+        wxLogStatus("SaveDownloadThread: %s: %s", SaveArchiveResultName(result), reason);
+        return false;
+    }
+    return true;
+}
+
+wxThread::ExitCode SaveDownloadThread::Entry() {
+    Send<SaveDownloadState::kStarted>();
+    sr::endpoints::SaveDownloadReply reply;
+    const CallResult result =
+        m_download(m_product, m_sessionKey, m_userName, reply, Cancellation());
+    WaitOutMinimum();
+    switch (result) {
+    case CallResult::kDone:
+        break;
+    case CallResult::kHostNotResolved:
+    case CallResult::kRequestFailed:
+    case CallResult::kReplyUnusable:
+        Send<SaveDownloadState::kRequestFailed>(0, wxString(), result.appError);
+        return 0;
+    }
+    if (reply.returnCode != 0 && reply.returnCode != -1) {
+        Send<SaveDownloadState::kFinished>(reply.returnCode);
+        return 0;
+    }
+    // A missing return code (89), a body that failed its digest (96, none
+    // handed on) or one without a readable archive: the save folder stays as
+    // it was.
+    int appError = result.appError;
+    if (reply.returnCode != 0 || reply.body.GetDataLen() == 0 ||
+        !UnpackPackage(reply.body, appError)) {
+        Send<SaveDownloadState::kUnpackFailed>(0, wxString(), appError);
+        return 0;
+    }
+    Send<SaveDownloadState::kFinished>(0);
+    return 0;
+}

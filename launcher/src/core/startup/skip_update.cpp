@@ -1,0 +1,21 @@
+#include "launcher/src/core/startup/skip_update.h"
+
+#include "common/registry_store.h"
+
+namespace {
+
+const char kSkipUpdateName[] = "SkipUpdate";
+
+} // namespace
+
+bool IsSkipUpdateValue(bool found, const wxString& value) {
+    return found && value == kSkipUpdateName;
+}
+
+bool TakeSkipUpdateFlag() {
+    wxString value;
+    const bool found = ReadRegValue(kSkipUpdateName, value);
+    // An empty text removes the value from the store.
+    WriteRegValue(kSkipUpdateName, wxString());
+    return IsSkipUpdateValue(found, value);
+}

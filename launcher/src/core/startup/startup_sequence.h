@@ -1,0 +1,88 @@
+// The launcher's start-up sequence, run once by the main window's first idle
+// event: the version check behind a wait, the hand-over to the updater when
+// the service knows a newer version, then the automatic sign-in or the
+// offline state; and the game results pool, loaded after the automatic
+// sign-in and saved when the window goes.
+//
+// The sequence is the one owner of its version check job (a JobOwner
+// member): the check runs behind the view's wait, which dispatches only that
+// job's notices, and ends with the job joined. A check whose wait the player
+// stopped is cancelled and joined, so its late answer can't lead anywhere.
+#pragma once
+
+#include "common/versioncheck/version_check_thread.h"
+#include "common/worker/job_owner.h"
+#include "launcher/src/core/startup/install_check.h"
+#include "launcher/src/core/launcher_services.h"
+#include "launcher/src/core/launcher_view.h"
+#include "launcher/src/core/signin/sign_in_flow.h"
+
+#include <wx/string.h>
+
+class StartupSequence {
+public:
+    // Where the run stands; Closing once the sequence decided that the
+    // launcher must close.
+    enum class Stage {
+        kConstructed,
+        kCheckingVersion,
+        kHandingOver,
+        kSigningIn,
+        kReadySignedIn,
+        kReadyOffline,
+        kClosing,
+    };
+
+    // `ownPath`: the launcher's path as its command line gave it, for the
+    // updater to start it again.
+    // A check still under way when the sequence goes is cancelled and joined.
+    StartupSequence(LauncherView& view, const LauncherServices& services, SignInFlow& signIn,
+                    const InstallLayout& layout, const wxString& ownPath, bool skipUpdate);
+    StartupSequence(const StartupSequence&) = delete;
+    StartupSequence& operator=(const StartupSequence&) = delete;
+
+    // Runs the sequence the first time it is called; later calls do nothing.
+    // False when the launcher must close now (files missing or damaged,
+    // handed over to the updater, the check could not start, or the view
+    // went away during a wait).
+    bool RunOnce();
+
+    // Runs the version check behind a wait and tells the player its outcome,
+    // recording the code of a failed check. True when the launcher may go on
+    // (also offline), false when it must close.
+    bool StartCheckVersion();
+    // Goes back to the start folder and starts the updater with our own path
+    // as its only argument. The result isn't checked: we close either way.
+    void StartUpdater();
+    // Adds the current user's saved results to the pool.
+    void LoadResultsPool();
+    // Writes the pool to the current user's results file. A file that this run
+    // hasn't loaded is loaded first, so its results are kept, not replaced.
+    void SaveResultsPool();
+
+    Stage CurrentStage() const { return m_stage; }
+    VersionCheckState CheckState() const { return m_checkState; }
+
+private:
+    // How the check's wait ended decides its state: the check's own result
+    // only when it ended by itself.
+    void TakeOutcome(sr::WaitEnd end);
+    // Signs in automatically and loads the pool after a success.
+    void SignInAutomatically();
+
+    LauncherView& m_view;
+    const LauncherServices& m_services;
+    SignInFlow& m_signIn;
+    InstallLayout m_layout;
+    wxString m_ownPath;
+    bool m_skipUpdate;
+
+    Stage m_stage = Stage::kConstructed;
+    VersionCheckState m_checkState = VersionCheckState::kNotStarted;
+    long m_checkCode = 0;
+    int m_appError = 0; // of the failure that the check's final notice reported
+    bool m_viewGone = false;
+    // The user whose results file the pool has taken in; empty before a load.
+    wxString m_poolLoadedFor;
+    sr::JobOwner<VersionCheckJob> m_check; // last: cancelled and joined before the rest goes
+};
