@@ -51,7 +51,8 @@ namespace {
 // From here on no window is left to show a log record, and the toolkit's own
 // target would reach for one (at its clean-up, for an application object
 // that is already gone). Status lines still go to the status log file when
-// there is one; anything else to standard error.
+// there is one; without it nobody reads them, and warnings and errors go to
+// standard error.
 void KeepLogRecordsOffWindows() {
     wxLog* const active = wxLog::SetActiveTarget(nullptr);
     if (auto* chain = dynamic_cast<wxLogChain*>(active)) {
@@ -60,6 +61,7 @@ void KeepLogRecordsOffWindows() {
         return;
     }
     delete active;
+    wxLog::SetLogLevel(wxLOG_Warning);
     wxLog::SetActiveTarget(new wxLogStderr);
 }
 
