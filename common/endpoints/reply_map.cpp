@@ -5,12 +5,6 @@
 
 namespace sr::endpoints {
 
-void RecordReadStatus(const ReadStatus& status) {
-    if (status.code != kErrNone) {
-        SetAppError(status.code, wxString());
-    }
-}
-
 bool ReplyMap::Open(const void* data, std::size_t size) {
     m_open = m_doc.Parse(data, size) && m_doc.Root().IsMap();
     if (!m_open) {

@@ -34,10 +34,6 @@ struct ReadStatus {
     std::vector<std::string> missingKeys; // in the order they were looked up
 };
 
-// TRANSITION: writes status.code to the application error state; removed
-// once no worker records its failure there.
-void RecordReadStatus(const ReadStatus& status);
-
 class ReplyMap {
 public:
     explicit ReplyMap(ReadStatus& status) : m_status(status) {}

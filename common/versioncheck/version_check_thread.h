@@ -43,10 +43,6 @@ struct VersionCheckJob {
 // One notice of the version check: extra is the return code and text the
 // result of kAnswered.
 using VersionCheckNotice = sr::JobNotice<VersionCheckJob>;
-// TRANSITION: for the owners not yet on JobOwner.
-inline VersionCheckNotice DecodeVersionCheckNotice(const wxThreadEvent& event) {
-    return sr::DecodeJobNotice<VersionCheckJob>(event);
-}
 
 class VersionCheckThread : public sr::Job<VersionCheckJob> {
 public:

@@ -30,18 +30,14 @@ void OwnerLink::Detach() {
 }
 
 bool OwnerLink::Notify(int id, const WorkerNotice& notice) {
-    return Notify(new wxThreadEvent(wxEVT_THREAD, id), notice);
-}
-
-bool OwnerLink::Notify(wxThreadEvent* event, const WorkerNotice& notice) {
     // Queueing under the lock is what makes Detach() final: the owner can't be
     // destroyed between the check and the queueing. wxQueueEvent takes only the
     // owner's own queue lock, never ours, so this can't deadlock.
     std::lock_guard<std::mutex> guard(m_lock);
     if (!m_owner) {
-        delete event;
         return false;
     }
+    auto* event = new wxThreadEvent(wxEVT_THREAD, id);
     event->SetInt(notice.what);
     event->SetExtraLong(notice.extra);
     // Deep copies: the event crosses to the GUI thread.

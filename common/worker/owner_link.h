@@ -1,18 +1,12 @@
 // The only way a worker thread reaches the owner that started it, and the way
 // the owner stops it.
 //
-// A worker can't tell by itself whether its owner still exists, and an owner
-// may go while a request is still under way (the user gives up waiting, the
-// window closes, the program shuts down). So the owner creates a link to
-// itself, hands the link to the worker, and calls Detach() when it no longer
-// wants the answer, at the latest before it is destroyed: from then on the
-// worker's notifications are dropped quietly, and the link's cancel flag tells
-// the worker (and the request it is making) to give up at the next chunk. The
-// worker holds the link, never the owner, and queues only through it.
-//
-// Contract for owners: call Detach() on the GUI thread, at the latest in the
-// owner's destructor. An owner that never detaches must outlive every worker
-// that holds its link.
+// The JobOwner makes a link to itself for each job it starts and hands it to
+// the worker, which holds the link, never the owner, and queues only through
+// it. The link's cancel flag tells the worker (and the request it is making)
+// to give up at the next chunk; Detach() cuts the link, so that nothing the
+// worker still sends reaches the owner. The JobOwner detaches after it has
+// joined the worker, at the latest in its destructor, on the GUI thread.
 #pragma once
 
 #include "common/worker/cancel_flag.h"
@@ -66,10 +60,6 @@ public:
     // carries `notice` to the owner. False (and nothing queued) once the owner
     // has detached.
     bool Notify(int id, const WorkerNotice& notice);
-    // The same for an event of the worker's own type (one that carries more
-    // than a notice): `event`, made with new, is filled with `notice` and
-    // queued, or deleted once the owner has detached.
-    bool Notify(wxThreadEvent* event, const WorkerNotice& notice);
 
 private:
     std::mutex m_lock;

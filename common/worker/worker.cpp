@@ -7,9 +7,6 @@
 #include <openssl/crypto.h>
 #include <set>
 #include <utility>
-#include <vector>
-#include <wx/log.h>
-#include "common/app_error.h"
 
 namespace sr {
 namespace {
@@ -19,7 +16,6 @@ struct Running {
     std::mutex lock;
     std::condition_variable gone;
     std::multiset<std::shared_ptr<OwnerLink>> links;
-    std::vector<Worker*> legacyEnded; // TRANSITION
 };
 
 Running& TheRunning() {
@@ -52,38 +48,6 @@ Worker::~Worker() {
     running.gone.notify_all();
 }
 
-namespace {
-// TRANSITION: joins and deletes the fire-and-forget workers that have ended.
-void ReapLegacy() {
-    std::vector<Worker*> ended;
-    {
-        Running& running = TheRunning();
-        std::lock_guard<std::mutex> guard(running.lock);
-        ended.swap(running.legacyEnded);
-    }
-    for (Worker* worker : ended) {
-        worker->Wait(wxTHREAD_WAIT_BLOCK);
-        delete worker;
-    }
-}
-} // namespace
-
-bool Worker::Start(Worker* worker) {
-    ReapLegacy();
-    worker->m_legacy = true;
-    if (worker->Run() == wxTHREAD_NO_ERROR) {
-        return true;
-    }
-    delete worker;
-    SetAppError(kErrThreadNotCreated, wxString());
-    wxLogError("Can't create thread!");
-    return false;
-}
-
-void Worker::Notify(wxThreadEvent* event, const WorkerNotice& notice) const {
-    m_owner->Notify(event, notice);
-}
-
 void Worker::CancelAll() {
     Running& running = TheRunning();
     std::lock_guard<std::mutex> guard(running.lock);
@@ -94,13 +58,8 @@ void Worker::CancelAll() {
 
 bool Worker::WaitForAll(std::chrono::milliseconds limit) {
     Running& running = TheRunning();
-    bool all = false;
-    {
-        std::unique_lock<std::mutex> guard(running.lock);
-        all = running.gone.wait_for(guard, limit, [&] { return running.links.empty(); });
-    }
-    ReapLegacy();
-    return all;
+    std::unique_lock<std::mutex> guard(running.lock);
+    return running.gone.wait_for(guard, limit, [&] { return running.links.empty(); });
 }
 
 void Worker::WaitOutMinimum() const {
@@ -118,9 +77,6 @@ void Worker::OnExit() {
         std::lock_guard<std::mutex> guard(running.lock);
         running.links.erase(running.links.find(m_owner));
         m_listed = false;
-        if (m_legacy) {
-            running.legacyEnded.push_back(this);
-        }
     }
     m_ended.store(true, std::memory_order_release);
     running.gone.notify_all();

@@ -29,10 +29,6 @@ public:
     // false on the limit. The owners join them.
     static bool WaitForAll(std::chrono::milliseconds limit);
 
-    // TRANSITION: the fire-and-forget start of the workers not yet owned by a
-    // JobOwner; removed once every job runs on one.
-    static bool Start(Worker* worker);
-
     // Whether the thread has left Entry() (its last notice is queued).
     bool HasEnded() const { return m_ended.load(std::memory_order_acquire); }
 
@@ -51,8 +47,6 @@ protected:
 
     // Queues one notification to the owner (dropped once the owner detached).
     void Notify(int eventId, const WorkerNotice& notice) const;
-    // TRANSITION: an event of the worker's own type, made with new.
-    void Notify(wxThreadEvent* event, const WorkerNotice& notice) const;
 
     // Releases what the thread's libraries keep per thread (OpenSSL's error
     // queue, used through libcurl and the digest) and tells the kit and the
@@ -63,7 +57,6 @@ private:
     std::shared_ptr<OwnerLink> m_owner;
     std::atomic<bool> m_listed{true}; // still among the running workers
     std::atomic<bool> m_ended{false};
-    bool m_legacy = false; // TRANSITION: started by Start(), joined by the kit
     std::chrono::steady_clock::time_point m_minimumEnd;
 };
 
