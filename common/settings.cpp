@@ -40,6 +40,7 @@ void ApplyTestTimings(const std::string& text, Timings& timings) {
         {"checkPeriodMs", &Timings::checkPeriodMs},
         {"closeDelayMs", &Timings::closeDelayMs},
         {"silenceSeconds", &Timings::silenceSeconds},
+        {"patchRateWindowSeconds", &Timings::patchRateWindowSeconds},
     };
     std::istringstream pairs(text);
     std::string pair;

@@ -24,6 +24,9 @@ struct Timings {
     int pollGameMs = 16;
     int pollDownloadMs = 32;
     int pollWaitMs = 200; // owners pulse their wait dialogs this often
+    // A patch download fails once it has received less than
+    // Settings::minPatchBytesPerSecond on average over this many seconds.
+    int patchRateWindowSeconds = 60;
 };
 
 struct Settings {
@@ -35,6 +38,10 @@ struct Settings {
     // The largest patch the updater downloads; a reply that announces more is
     // refused before a byte of it is stored.
     unsigned long long maxPatchBytes = 4ULL << 30;
+    // The slowest a patch transfer may be, averaged over
+    // timings.patchRateWindowSeconds: a server that trickles bytes just often
+    // enough to beat the silence can't hold a download for ever.
+    unsigned minPatchBytesPerSecond = 1024;
 
     // Opened by the logo of the main window.
     std::string makerSiteUrl = "https://www.hollowpeak.example/";

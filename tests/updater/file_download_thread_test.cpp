@@ -66,13 +66,20 @@ public:
         });
     }
 
-    // Starts the job on the test folder as its download folder; the server's
-    // longest silence is `silenceSeconds`.
-    void Start(const std::string& url, const std::string& digest, int silenceSeconds = 1) {
+    // The server's longest silence, and no rate floor.
+    static DownloadLimits Silence(int seconds) {
+        DownloadLimits limits;
+        limits.silenceSeconds = seconds;
+        return limits;
+    }
+
+    // Starts the job on the test folder as its download folder.
+    void Start(const std::string& url, const std::string& digest,
+               const DownloadLimits& limits = Silence(1)) {
         ASSERT_TRUE(m_job.Start([&](std::shared_ptr<sr::OwnerLink> link) {
             return std::make_unique<FileDownLoadThread>(
                 std::move(link), m_progress, wxString::FromUTF8(url),
-                wxString::FromUTF8(sr_test::TestDir()), wxString::FromUTF8(digest), silenceSeconds);
+                wxString::FromUTF8(sr_test::TestDir()), wxString::FromUTF8(digest), limits);
         }));
     }
 
@@ -140,6 +147,15 @@ protected:
                         std::this_thread::sleep_for(10ms);
                     }
                     return false;
+                });
+        });
+        m_server.Get("/trickle/p1.exe", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(
+                m_patch.size(), "application/octet-stream",
+                [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    // 200 bytes a second: never silent for long, never done.
+                    std::this_thread::sleep_for(50ms);
+                    return !m_release && sink.write(m_patch.data() + offset, 10);
                 });
         });
         m_serving = std::make_unique<sr_test::LocalServer>(m_server);
@@ -274,9 +290,27 @@ TEST_F(FileDownloadTest, FailuresEndWithTheirCodeAndNoFile) {
     }
 }
 
+TEST_F(FileDownloadTest, TrickleEndsAtTheRateFloorWithinItsWindow) {
+    DownloadLimits limits = DownloadOwner::Silence(30);
+    limits.minBytesPerSecond = 1024;
+    limits.rateWindow = 1500ms;
+    DownloadOwner owner(true);
+    const auto start = std::chrono::steady_clock::now();
+    owner.Start(Url("/trickle/p1.exe"), kPatchMd5, limits);
+    ASSERT_TRUE(owner.WaitForEnd());
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(owner.End().state, FileDownloadState::kFailed);
+    EXPECT_EQ(owner.End().appError, 0x64);
+    EXPECT_GE(took, 1500ms);
+    EXPECT_LT(took, 3s) << "the window's end, not the silence, ends it";
+    EXPECT_GT(owner.Progress().received.load(), 0);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{});
+}
+
 TEST_F(FileDownloadTest, StopMidDownloadDeliversNothingMoreAndLeavesNoFile) {
-    DownloadOwner owner(false);                       // a progress notice stays queued
-    owner.Start(Url("/stall/p1.exe"), kPatchMd5, 30); // only the stop can end it
+    DownloadOwner owner(false); // a progress notice stays queued
+    owner.Start(Url("/stall/p1.exe"), kPatchMd5,
+                DownloadOwner::Silence(30)); // only the stop can end it
     const auto limit = std::chrono::steady_clock::now() + 20s;
     while (owner.Progress().received.load() == 0 && std::chrono::steady_clock::now() < limit) {
         std::this_thread::sleep_for(2ms);

@@ -160,7 +160,9 @@ public:
         if (!Running()) {
             return;
         }
-        if (!writes.empty()) {
+        if (programs.size() <= gameAfter.size()) {
+            WriteFile(m_gamePath, gameAfter[programs.size() - 1]);
+        } else if (!writes.empty()) {
             WriteFile(m_gamePath, writes + std::to_string(programs.size()));
         }
         Ended ended = std::move(m_ended);
@@ -169,6 +171,8 @@ public:
     }
 
     std::vector<std::string> programs; // every program started
+    // The game as the n-th patch leaves it, instead of `writes`.
+    std::vector<std::string> gameAfter;
     int stops = 0;
     bool startable = true;
 

@@ -109,6 +109,7 @@ TEST_F(UpdateRunTest, TwoPatchesApplyInTurnAndRecordTheLastVersion) {
     EXPECT_EQ(m_patch->programs,
               (std::vector<std::string>{m_folder + "/patch.exe", m_folder + "/patch.exe"}));
     EXPECT_EQ(InstalledVersion(), "1.2.0");
+    EXPECT_TRUE(std::filesystem::is_empty(m_folder)) << "each patch went once it had run";
     EXPECT_TRUE(view.buttonEnabled);
     ASSERT_FALSE(view.statuses.empty());
     EXPECT_EQ(view.statuses.back(), "ダウンロード中 500 of 500 Byte ");
@@ -186,4 +187,63 @@ TEST_F(UpdateRunTest, OneOfSeveralUrlsIsFetched) {
         urls.insert(fetched[0]);
     }
     EXPECT_EQ(urls, (std::set<std::string>{"http://a/p d", "http://b/p d", "http://c/p d"}));
+}
+
+TEST_F(UpdateRunTest, LoopingChainStopsAtTheFirstOfferItHasSeen) {
+    const std::string game = ReadFile(m_install + "/game/game.exe");
+    const std::string md5 = "0123456789abcdef0123456789abcdef";
+    const auto offer = [&md5](const char* version) {
+        return CheckAnswer{VersionCheckState::kAnswered, 1, md5 + "," + version + ",http://h/p.exe",
+                           0};
+    };
+    struct Row {
+        const char* name;
+        std::vector<CheckAnswer> checks;
+        std::vector<std::string> gameAfter; // the game as each patch leaves it
+        std::size_t patches;                // that ran
+        const char* version;                // installed at the end
+        const char* loopVersion;            // in the line that stops the run
+    };
+    const Row rows[] = {
+        {"back to the version installed at the start",
+         {offer("1.1.0"), offer("1.0.0")},
+         {},
+         1,
+         "1.1.0",
+         "1.0.0"},
+        {"a version offered twice",
+         {offer("1.1.0"), offer("1.2.0"), offer("1.1.0")},
+         {},
+         2,
+         "1.2.0",
+         "1.1.0"},
+        {"back to a game seen before under a new version",
+         {offer("1.1.0"), offer("1.2.0"), offer("1.3.0")},
+         {"other game", game},
+         2,
+         "1.2.0",
+         "1.3.0"},
+    };
+    for (const Row& row : rows) {
+        sr_test::WriteFile(m_install + "/game/game.exe", game);
+        ASSERT_TRUE(WriteInstalledVersion("1.0.0"));
+        view = RecordingView();
+        fetched.clear();
+        sr::SetAppError(sr::kErrNone, wxString());
+        MakeRun(row.checks);
+        m_patch->gameAfter = row.gameAfter;
+        m_run->Start();
+        ASSERT_TRUE(PumpUntil([this] { return m_run->Ended(); })) << row.name << Lines();
+        EXPECT_EQ(m_patch->programs.size(), row.patches) << row.name;
+        EXPECT_EQ(fetched.size(), row.patches) << row.name;
+        EXPECT_EQ(LastLines(4),
+                  (std::vector<std::string>{kNewer,
+                                            std::string("更新が循環しています（バージョン ") +
+                                                row.loopVersion + "）。更新を打ち切ります。",
+                                            "更新を中断しました。", "<ended>"}))
+            << row.name;
+        EXPECT_EQ(sr::GetAppErrorCode(), 0x61) << row.name;
+        EXPECT_EQ(InstalledVersion(), row.version) << row.name;
+        EXPECT_TRUE(std::filesystem::is_empty(m_folder)) << row.name;
+    }
 }

@@ -6,6 +6,7 @@
 #include "common/settings.h"
 #include "updater/src/core/download_target.h"
 #include "updater/src/core/patch_file.h"
+#include "updater/src/core/rate_floor.h"
 
 #include <algorithm>
 #include <cstring>
@@ -63,14 +64,21 @@ std::string Narrow(const wxString& text) {
 
 } // namespace
 
+DownloadLimits DownloadLimits::FromSettings() {
+    const sr::Settings& settings = sr::Settings::Get();
+    DownloadLimits limits;
+    limits.silenceSeconds = settings.timings.silenceSeconds;
+    limits.minBytesPerSecond = settings.minPatchBytesPerSecond;
+    limits.rateWindow = std::chrono::seconds(settings.timings.patchRateWindowSeconds);
+    return limits;
+}
+
 FileDownLoadThread::FileDownLoadThread(std::shared_ptr<sr::OwnerLink> owner,
                                        std::shared_ptr<DownloadProgress> progress,
                                        const wxString& url, const wxString& folder,
-                                       const wxString& expectedDigest, int silenceSeconds)
+                                       const wxString& expectedDigest, const DownloadLimits& limits)
     : Job(std::move(owner), 0), m_progress(std::move(progress)), m_url(url.Clone()),
-      m_folder(folder.Clone()), m_expectedDigest(expectedDigest.Clone()),
-      m_silenceSeconds(silenceSeconds >= 0 ? silenceSeconds
-                                           : sr::Settings::Get().timings.silenceSeconds) {}
+      m_folder(folder.Clone()), m_expectedDigest(expectedDigest.Clone()), m_limits(limits) {}
 
 wxThread::ExitCode FileDownLoadThread::Entry() {
     Failure failure;
@@ -101,7 +109,7 @@ wxString FileDownLoadThread::Download(Failure& failure) {
     // still ends at the silence and at the owner's cancellation.
     const sr::Settings& settings = sr::Settings::Get();
     const sr::http::WaitRules rules{Cancellation(), std::chrono::steady_clock::time_point::max(),
-                                    std::chrono::seconds(m_silenceSeconds)};
+                                    std::chrono::seconds(m_limits.silenceSeconds)};
     sr::http::PlainClient client;
     sr::http::SetStandardHeaders(client);
     sr::http::PlainConnection connection(rules);
@@ -133,6 +141,8 @@ wxString FileDownLoadThread::Download(Failure& failure) {
     }
     BodySource body(connection, std::move(bodyStart), announced);
     long long received = 0;
+    RateFloor floor(m_limits.minBytesPerSecond, m_limits.rateWindow);
+    floor.Begin(RateFloor::Clock::now(), received);
     while (received < total && !Cancellation().IsSet()) {
         // The bytes land where the file buffers them: no copy between the
         // socket and the disk but the kernel's own.
@@ -152,6 +162,11 @@ wxString FileDownLoadThread::Download(Failure& failure) {
         while (received < end) {
             received += std::min(kChunkBytes, end - received);
             Publish(received);
+        }
+        if (!floor.Keeps(RateFloor::Clock::now(), received)) {
+            wxLogStatus("the transfer brought less than %lld bytes in %lld ms: given up",
+                        floor.FloorBytes(), static_cast<long long>(m_limits.rateWindow.count()));
+            break;
         }
     }
     wxLogStatus("Downloaded %lld bytes", received);

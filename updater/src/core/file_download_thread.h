@@ -11,6 +11,7 @@
 #include "common/worker/job.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <wx/string.h>
 
@@ -59,17 +60,28 @@ struct DownloadProgress {
     void EventHandled() { eventPending.store(false, std::memory_order_release); }
 };
 
+// How long a download may wait and how slow it may be.
+struct DownloadLimits {
+    int silenceSeconds = 10; // the longest silence of the server
+    // The transfer fails (0x64) once a window brought less than
+    // minBytesPerSecond on average; 0 lets any rate through.
+    unsigned long long minBytesPerSecond = 0;
+    std::chrono::milliseconds rateWindow{0};
+
+    // The settings' values.
+    static DownloadLimits FromSettings();
+};
+
 class FileDownLoadThread : public sr::Job<FileDownloadJob> {
 public:
     // Started by a JobOwner<FileDownloadJob>, which gets every notice through
     // `owner`. `url` is a plain "http://" address, `folder` the download
     // folder (the caller's private one), `expectedDigest` 32 lower-case
-    // hexadecimal digits; an empty one matches nothing. `silenceSeconds`:
-    // the longest silence of the server; negative means the settings' value.
+    // hexadecimal digits; an empty one matches nothing.
     FileDownLoadThread(std::shared_ptr<sr::OwnerLink> owner,
                        std::shared_ptr<DownloadProgress> progress, const wxString& url,
                        const wxString& folder, const wxString& expectedDigest,
-                       int silenceSeconds = -1);
+                       const DownloadLimits& limits = DownloadLimits::FromSettings());
 
 protected:
     ExitCode Entry() override;
@@ -91,6 +103,6 @@ private:
     wxString m_url;
     wxString m_folder;
     wxString m_expectedDigest;
-    int m_silenceSeconds;
+    DownloadLimits m_limits;
     long long m_digestedCount = 0; // the count a digest mismatch reports
 };

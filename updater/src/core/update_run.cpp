@@ -6,6 +6,7 @@
 #include "updater/src/core/version_offer.h"
 
 #include <utility>
+#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 
@@ -94,6 +95,9 @@ void UpdateRun::BeginCheck() {
         return;
     }
     m_view.Log(wxString::Format(U("現在のバージョン : %s"), version));
+    if (m_seenVersions.empty()) {
+        m_seenVersions.insert(version);
+    }
     wxString executable;
     if (!FindGameExecutableNamed(m_executableName, executable)) {
         Fail(sr::kErrInstallFileMissing);
@@ -161,6 +165,16 @@ void UpdateRun::FinishCheck(const VersionCheckNotice& notice) {
         }
         if (notice.extra == 1) {
             m_view.Log(U("新しいバージョンが見つかりました。"));
+            if (OfferLoops(GameDigest(m_executableName))) {
+                m_view.Log(wxString::Format(
+                    U("更新が循環しています（バージョン %s）。更新を打ち切ります。"),
+                    m_patchVersion));
+                // The game stands at a version that a patch recorded; the
+                // launcher comes back as after a patch that changed nothing.
+                sr::SetAppError(sr::kErrUpdateInterrupted, wxString());
+                Enter(RunState::kInterrupted);
+                return;
+            }
             Enter(RunState::kDownload);
             return;
         }
@@ -173,6 +187,23 @@ void UpdateRun::FinishCheck(const VersionCheckNotice& notice) {
         return;
     }
     }
+}
+
+bool UpdateRun::OfferLoops(const wxString& gameDigest) {
+    const bool gameSeen = !gameDigest.empty() && m_seenGames.count(gameDigest) > 0;
+    const bool versionSeen = m_seenVersions.count(m_patchVersion) > 0;
+    if (gameSeen || versionSeen) {
+        wxLogStatus("UpdateRun: the service's chain of patches loops (game %s %s, version \"%s\" "
+                    "%s): stopped",
+                    gameDigest, gameSeen ? "seen" : "new", m_patchVersion,
+                    versionSeen ? "seen" : "new");
+        return true;
+    }
+    if (!gameDigest.empty()) {
+        m_seenGames.insert(gameDigest);
+    }
+    m_seenVersions.insert(m_patchVersion);
+    return false;
 }
 
 void UpdateRun::BeginDownload() {
@@ -249,6 +280,12 @@ void UpdateRun::BeginApply() {
 
 void UpdateRun::OnPatchEnded() {
     m_patchRunning = false;
+    // A patch runs once: it goes as soon as it has ended, rather than piling
+    // up round after round until the run's folder goes.
+    if (!m_savedFile.empty() && wxFileName::FileExists(m_savedFile) && !wxRemoveFile(m_savedFile)) {
+        wxLogStatus("UpdateRun: the patch \"%s\" was not removed", m_savedFile);
+    }
+    m_savedFile.clear();
     // Judged at once, also while the question is open or after a cancel:
     // a patch that has run may have changed the game, and the installed
     // version must say so whatever the player answers.

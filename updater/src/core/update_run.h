@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
 
 enum class RunState : int {
     kStart = 0,
@@ -80,6 +81,11 @@ private:
     void OnCheckNotice(const VersionCheckNotice& notice);
     void FinishCheck(const VersionCheckNotice& notice);
 
+    // Whether the offer leads back to a game or a version this run has seen:
+    // a chain of patches that loops would otherwise run for ever. Notes the
+    // game's digest and the offered version as seen.
+    bool OfferLoops(const wxString& gameDigest);
+
     void BeginDownload();
     void OnDownloadNotice(const FileDownloadNotice& notice);
     void FinishDownload(const FileDownloadNotice& notice);
@@ -116,6 +122,10 @@ private:
     wxString m_patchVersion;
     wxString m_patchUrl;
     std::mt19937 m_random;
+    // What this run has met: the game's digest at each answered check, the
+    // version installed at the start and every version offered.
+    std::set<wxString> m_seenGames;
+    std::set<wxString> m_seenVersions;
 
     // The running download's figures and display.
     std::shared_ptr<DownloadProgress> m_progress;
