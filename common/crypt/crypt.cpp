@@ -3,10 +3,13 @@
 #include "common/settings.h"
 #include "platform/codepage.h"
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <vector>
@@ -53,7 +56,7 @@ const unsigned char* BytesOf(const void* data) {
     return data ? static_cast<const unsigned char*>(data) : kNoBytes;
 }
 
-bool DeriveKey(Kdf kdf, const std::string& passPhrase, KeyMaterial& out) {
+bool DeriveKeyNow(Kdf kdf, const std::string& passPhrase, KeyMaterial& out) {
     const std::string& salt = sr::Settings::Get().cipherSalt;
     // EVP_BytesToKey reads exactly 8 salt bytes; a salt of another size would
     // silently derive a different key from what every other program uses.
@@ -77,6 +80,59 @@ bool DeriveKey(Kdf kdf, const std::string& passPhrase, KeyMaterial& out) {
                EVP_Digest(pass, passPhrase.size(), out.iv, nullptr, EVP_md5(), nullptr) == 1;
     }
     return false;
+}
+
+// The keys derived so far in this process. The same few pass phrases (the
+// registry store's, the remembered password's, the dictionary's, ...) come
+// back on every call, and each derivation costs thousands of digest rounds:
+// the registry store alone reads several values at every start. Bounded, so
+// that pass phrases from outside can't make it grow.
+class DerivedKeys {
+public:
+    bool Get(Kdf kdf, const std::string& passPhrase, KeyMaterial& out) {
+        const std::string& salt = sr::Settings::Get().cipherSalt;
+        const Entry probe{kdf, passPhrase, salt, {}};
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            for (const Entry& entry : m_entries) {
+                if (entry.kdf == kdf && entry.passPhrase == passPhrase && entry.salt == salt) {
+                    CopyKeys(entry.keys, out);
+                    return true;
+                }
+            }
+        }
+        if (!DeriveKeyNow(kdf, passPhrase, out)) {
+            return false;
+        }
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_entries.size() >= kMaxEntries) {
+            m_entries.clear();
+        }
+        m_entries.push_back(probe);
+        CopyKeys(out, m_entries.back().keys);
+        return true;
+    }
+
+private:
+    static void CopyKeys(const KeyMaterial& from, KeyMaterial& to) {
+        std::copy(std::begin(from.key), std::end(from.key), std::begin(to.key));
+        std::copy(std::begin(from.iv), std::end(from.iv), std::begin(to.iv));
+    }
+
+    static constexpr std::size_t kMaxEntries = 16;
+    struct Entry {
+        Kdf kdf;
+        std::string passPhrase;
+        std::string salt; // a test may change the setting
+        KeyMaterial keys;
+    };
+    std::mutex m_lock;
+    std::vector<Entry> m_entries;
+};
+
+bool DeriveKey(Kdf kdf, const std::string& passPhrase, KeyMaterial& out) {
+    static DerivedKeys keys;
+    return keys.Get(kdf, passPhrase, out);
 }
 
 // Encrypts or decrypts `size` bytes in one pass. `out` is written only when

@@ -3,7 +3,13 @@
 #include "common/registry_store.h"
 #include "launcher/src/core/startup/skip_update.h"
 
+#include "tests/support/test_env.h"
+
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -44,6 +50,32 @@ TEST(SkipUpdateFlag, OnlyTheExactWordSkipsAndEveryStartRemovesIt) {
         // The next start runs the version check again.
         EXPECT_FALSE(TakeSkipUpdateFlag());
     }
+}
+
+// Each file of the store's folder with its inode: a rewrite is a new file
+// renamed into place, even when the bytes come out the same.
+std::map<std::string, ino_t> StoreFiles() {
+    const std::string folder =
+        sr_test::TestDir() + "/registry/HKEY_CURRENT_USER/SOFTWARE/Hollowpeak/Stonereach";
+    std::map<std::string, ino_t> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        struct stat info {};
+        if (::stat(entry.path().c_str(), &info) == 0) {
+            files[entry.path().filename().string()] = info.st_ino;
+        }
+    }
+    return files;
+}
+
+TEST(SkipUpdateFlag, AStartWithoutTheFlagLeavesTheStoreUntouched) {
+    WriteRegValue("SkipUpdate", wxString());
+    WriteRegValue("LastSignInUser", "alice");
+    const std::map<std::string, ino_t> before = StoreFiles();
+    ASSERT_FALSE(before.empty());
+
+    EXPECT_FALSE(TakeSkipUpdateFlag());
+
+    EXPECT_EQ(StoreFiles(), before) << "the store was rewritten";
 }
 
 } // namespace

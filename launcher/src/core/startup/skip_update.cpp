@@ -15,7 +15,11 @@ bool IsSkipUpdateValue(bool found, const wxString& value) {
 bool TakeSkipUpdateFlag() {
     wxString value;
     const bool found = ReadRegValue(kSkipUpdateName, value);
-    // An empty text removes the value from the store.
-    WriteRegValue(kSkipUpdateName, wxString());
+    // An empty text removes the value from the store. Most starts find no
+    // flag, and rewriting the store (a cipher pass and two flushes) would
+    // only cost them time.
+    if (found) {
+        WriteRegValue(kSkipUpdateName, wxString());
+    }
     return IsSkipUpdateValue(found, value);
 }
