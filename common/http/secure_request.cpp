@@ -1,5 +1,6 @@
 #include "common/http/secure_request.h"
 
+#include "common/http/curl_global.h"
 #include "common/http/reply_limit.h"
 #include "common/settings.h"
 
@@ -20,10 +21,15 @@ int CheckCancel(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<const CancelFlag*>(flag)->IsSet() ? 1 : 0;
 }
 
+CURL* NewHandle() {
+    EnsureCurlGlobal();
+    return curl_easy_init();
+}
+
 } // namespace
 
 SecureRequest::SecureRequest(const wxString& caBundlePath)
-    : m_handle(curl_easy_init()), m_result(CURLE_FAILED_INIT) {
+    : m_handle(NewHandle()), m_result(CURLE_FAILED_INIT) {
     if (!m_handle) {
         return;
     }

@@ -1,16 +1,14 @@
 #include "common/worker/network_scope.h"
 
+#include "common/http/curl_global.h"
 #include "common/http/http_session.h"
 #include "common/worker/worker.h"
 
-#include <curl/curl.h>
 #include <wx/log.h>
 
 namespace sr {
 
-NetworkScope::NetworkScope() {
-    curl_global_init(CURL_GLOBAL_ALL);
-}
+NetworkScope::NetworkScope() = default;
 
 NetworkScope::~NetworkScope() {
     Worker::CancelAll();
@@ -18,7 +16,7 @@ NetworkScope::~NetworkScope() {
         wxLogStatus("workers still running at exit; cleaning up anyway");
     }
     http::HttpSession::DestroyInstance();
-    curl_global_cleanup();
+    http::CleanUpCurlGlobal();
 }
 
 } // namespace sr

@@ -1,5 +1,6 @@
 // The process-wide network libraries for the length of a program's run (or a
-// test suite's): libcurl is initialised when the scope begins. When it ends,
+// test suite's): libcurl is set up by the first secure request that needs it
+// (see common/http/curl_global.h). When the scope ends,
 // every running worker is asked to stop, the scope waits until they have all
 // ended (a bounded time: a request checks its cancel flag at every chunk, so
 // this takes moments), and only then are the HTTP session released and
