@@ -19,6 +19,13 @@ EntryInfo InfoOf(const struct stat& st) {
                 : S_ISDIR(st.st_mode) ? EntryKind::kFolder
                 : S_ISLNK(st.st_mode) ? EntryKind::kLink
                                       : EntryKind::kOther;
+    info.what = S_ISREG(st.st_mode)                          ? "a file"
+                : S_ISDIR(st.st_mode)                        ? "a folder"
+                : S_ISLNK(st.st_mode)                        ? "a symbolic link"
+                : S_ISFIFO(st.st_mode)                       ? "a FIFO"
+                : S_ISSOCK(st.st_mode)                       ? "a socket"
+                : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                                                             : "something else";
     info.size = static_cast<std::uint64_t>(st.st_size);
     info.modified = st.st_mtime;
     return info;
@@ -74,7 +81,20 @@ FolderHandle::Enter FolderHandle::EnterFolder(const std::string& name, bool crea
 }
 
 ScopedFd FolderHandle::OpenFile(const std::string& name) const {
-    return ScopedFd(::openat(m_fd.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    // Non-blocking, so that a FIFO put in the file's place after it was
+    // looked at can't hold the open; blocking again once it is known to be a
+    // plain file.
+    ScopedFd file(
+        ::openat(m_fd.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    struct stat st {};
+    if (file.IsOpen() && (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode))) {
+        errno = EINVAL;
+        return ScopedFd();
+    }
+    if (file.IsOpen()) {
+        ::fcntl(file.Get(), F_SETFL, ::fcntl(file.Get(), F_GETFL) & ~O_NONBLOCK);
+    }
+    return file;
 }
 
 ScopedFd FolderHandle::CreateFile(const std::string& name) const {

@@ -27,6 +27,8 @@ struct EntryInfo {
     EntryKind kind = EntryKind::kOther;
     std::uint64_t size = 0;
     std::time_t modified = 0;
+    // What the entry is, in words for a log line ("a FIFO", "a symbolic link").
+    const char* what = "something else";
 };
 
 class FolderHandle {
@@ -50,7 +52,9 @@ public:
     // made private first. kNotCreated (errno) when it can't be made,
     // kNotAFolder when the name is a link, a file or gone.
     Enter EnterFolder(const std::string& name, bool create, FolderHandle& child) const;
-    // The file `name` opened for reading; not open (errno) for a link.
+    // The plain file `name` opened for reading; not open (errno) for a link,
+    // and not for anything else either, even one swapped in after the name was
+    // looked at: a FIFO or a device gives EINVAL without the open waiting on it.
     ScopedFd OpenFile(const std::string& name) const;
     // A new private file (0600) for writing. Never replaces an entry, a link
     // included: not open with errno EEXIST when the name is taken.

@@ -6,7 +6,7 @@
 namespace sr::endpoints {
 
 bool ReplyMap::Open(const void* data, std::size_t size) {
-    m_open = m_doc.Parse(data, size) && m_doc.Root().IsMap();
+    m_open = m_doc.ParseFirst(data, size) && m_doc.Root().IsMap();
     if (!m_open) {
         m_status.code = kErrReplyNotMsgpack;
     }
@@ -64,6 +64,10 @@ bool ReplyMap::Bytes(const char* key, std::string& out) {
     }
     out = std::move(*value);
     return true;
+}
+
+bool ReplyMap::HasRaw(const char* key) {
+    return Find(key).RawSize() ? true : Missing(key);
 }
 
 mp::Value ReplyMap::Array(const char* key) {

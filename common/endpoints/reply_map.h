@@ -38,7 +38,9 @@ class ReplyMap {
 public:
     explicit ReplyMap(ReadStatus& status) : m_status(status) {}
 
-    // False, with code 88, unless the bytes are exactly one MessagePack map.
+    // False, with code 88, unless the bytes begin with a MessagePack map.
+    // Bytes after the map are ignored, as a stream reader takes the first
+    // object and leaves the rest.
     bool Open(const void* data, std::size_t size);
 
     // Required values. False, with the key noted and code 89, when the key is
@@ -50,6 +52,9 @@ public:
     // a value of the wrong type.
     bool Text(const char* key, std::size_t maxChars, wxString& out);
     bool Bytes(const char* key, std::string& out);
+    // Whether `key` holds a raw, whatever its size or bytes; for a value that
+    // must be there but is never used.
+    bool HasRaw(const char* key);
     // An array; absent (and the key noted as missing) otherwise.
     mp::Value Array(const char* key);
 

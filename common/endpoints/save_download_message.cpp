@@ -20,7 +20,8 @@ bool ReadSaveDownloadReply(const void* data, std::size_t size, SaveDownloadReply
     if (!map.Open(data, size)) {
         return false;
     }
-    if (!map.Int32("return_code", reply.returnCode) || reply.returnCode != 0) {
+    reply.hasReturnCode = map.Int32("return_code", reply.returnCode);
+    if (!reply.hasReturnCode || reply.returnCode != 0) {
         return true;
     }
     std::string body;

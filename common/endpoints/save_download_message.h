@@ -15,7 +15,9 @@ namespace sr::endpoints {
 
 struct SaveDownloadReply {
     // 0 downloaded; 1, 2 sign-in expired; 3 empty slot; 4, 5 damaged on the service.
+    // Valid only when hasReturnCode: the service may send any value, -1 too.
     std::int32_t returnCode = -1;
+    bool hasReturnCode = false;
     wxString md5;
     // The save data package (see save_package.h); empty unless its digest matched.
     wxMemoryBuffer body;

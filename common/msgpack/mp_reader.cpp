@@ -160,6 +160,14 @@ Document::Document(Document&&) noexcept = default;
 Document& Document::operator=(Document&&) noexcept = default;
 
 bool Document::Parse(const void* data, std::size_t size) {
+    return Unpack(data, size, true);
+}
+
+bool Document::ParseFirst(const void* data, std::size_t size) {
+    return Unpack(data, size, false);
+}
+
+bool Document::Unpack(const void* data, std::size_t size, bool whole) {
     try {
         std::size_t offset = 0;
         // Copy raws into the zone (no referencing): the caller's buffer may go
@@ -168,7 +176,7 @@ bool Document::Parse(const void* data, std::size_t size) {
             static_cast<const char*>(data), size, offset,
             [](msgpack::type::object_type, std::size_t, void*) { return false; }, nullptr,
             Limits());
-        if (offset != size) {
+        if (whole && offset != size) {
             return false; // trailing bytes behind the object
         }
         m_impl->handle = std::move(handle);

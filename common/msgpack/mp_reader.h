@@ -74,11 +74,17 @@ public:
     // error, incomplete data, trailing bytes or a limit exceeded.
     bool Parse(const void* data, std::size_t size);
     bool Parse(std::string_view bytes) { return Parse(bytes.data(), bytes.size()); }
+    // Unpacks the first object of the bytes, as a stream reader would, and
+    // ignores whatever follows it. False for a parse error, incomplete data
+    // or a limit exceeded.
+    bool ParseFirst(const void* data, std::size_t size);
 
     // The root object; absent unless Parse returned true.
     Value Root() const;
 
 private:
+    bool Unpack(const void* data, std::size_t size, bool whole);
+
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

@@ -356,6 +356,8 @@ TEST(EndpointReplies, DownloadHandsOnOnlyABodyThatMatchesItsDigestExactly) {
         {"empty slot needs neither", ReplyBuilder().Int("return_code", 3).Bytes(), 0, 3, ""},
         {"return_code missing", ReplyBuilder().Raw("md5", kHelloMd5).Raw("body", "hello").Bytes(),
          89, -1, ""},
+        {"return_code -1 is a code like any other", ReplyBuilder().Int("return_code", -1).Bytes(),
+         0, -1, ""},
     };
     for (const Row& row : rows) {
         SaveDownloadReply reply;
@@ -364,7 +366,73 @@ TEST(EndpointReplies, DownloadHandsOnOnlyABodyThatMatchesItsDigestExactly) {
             << row.name;
         EXPECT_EQ(status.code, row.code) << row.name;
         EXPECT_EQ(reply.returnCode, row.returnCode) << row.name;
+        EXPECT_EQ(reply.hasReturnCode, std::string(row.name) != "return_code missing") << row.name;
         EXPECT_EQ(Bytes(reply.body), row.body) << row.name;
+    }
+}
+
+// A stream reader takes the first object and leaves the rest: bytes after a
+// reply's map (a second map, a stray newline, padding) don't make it unreadable.
+TEST(EndpointReplies, BytesAfterTheMapAreIgnoredByEveryReader) {
+    struct Reader {
+        const char* name;
+        std::string reply;
+        std::function<bool(const std::string&, ReadStatus&)> read; // true when read in full
+    };
+    const Reader readers[] = {
+        {"sign-in",
+         ReplyBuilder().Int("return_code", 0).Raw("session_key", "s").Raw("user_name", "u").Bytes(),
+         [](const std::string& b, ReadStatus& s) {
+             SignInReply r;
+             return ReadSignInReply(b.data(), b.size(), r, s) && r.sessionKey == "s";
+         }},
+        {"version",
+         ReplyBuilder()
+             .Int("return_code", 1)
+             .Raw("md5", kHelloMd5)
+             .Raw("version", "1.1")
+             .Raw("url", "http://x/p.exe")
+             .Bytes(),
+         [](const std::string& b, ReadStatus& s) {
+             NextPatchReply r;
+             return ReadNextPatchReply(b.data(), b.size(), r, s) && r.returnCode == 1;
+         }},
+        {"list",
+         ReplyBuilder()
+             .Int("return_code", 7)
+             .Array(
+                 "save_data", [](sr::mp::Writer&) {}, 0)
+             .Bytes(),
+         [](const std::string& b, ReadStatus& s) {
+             SaveDataListReply r;
+             return ReadSaveDataListReply(b.data(), b.size(), r, s) && r.returnCode == 7;
+         }},
+        {"download",
+         ReplyBuilder().Int("return_code", 0).Raw("md5", kHelloMd5).Raw("body", "hello").Bytes(),
+         [](const std::string& b, ReadStatus& s) {
+             SaveDownloadReply r;
+             return ReadSaveDownloadReply(b.data(), b.size(), r, s) && Bytes(r.body) == "hello";
+         }},
+        {"upload", ReplyBuilder().Int("return_code", 4).Bytes(),
+         [](const std::string& b, ReadStatus& s) {
+             SaveUploadReply r;
+             return ReadSaveUploadReply(b.data(), b.size(), r, s) && r.returnCode == 4;
+         }},
+        {"save package", ReplyBuilder().Raw("data", "PK").Bytes(),
+         [](const std::string& b, ReadStatus& s) {
+             wxMemoryBuffer archive;
+             return ReadSavePackage(b.data(), b.size(), archive, s) && Bytes(archive) == "PK";
+         }},
+    };
+    const std::string tails[] = {std::string("\x80", 1), "\n", std::string(100, '\0'), "<html>",
+                                 std::string("\xc1", 1)};
+    for (const Reader& reader : readers) {
+        for (const std::string& tail : tails) {
+            ReadStatus status;
+            EXPECT_TRUE(reader.read(reader.reply + tail, status))
+                << reader.name << ", tail " << Hex(tail);
+            EXPECT_EQ(status.code, 0) << reader.name << ", tail " << Hex(tail);
+        }
     }
 }
 

@@ -1,14 +1,19 @@
 #include "launcher/src/core/savedata/save_archive.h"
+#include "tests/launcher/unpackable_entries.h"
 #include "tests/support/test_env.h"
+#include "tests/support/thread_event_recorder.h"
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <set>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
+#include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/zipstrm.h>
 
@@ -115,7 +120,6 @@ protected:
                            "japanese japanese japanese");
         fs::create_directories(save_ + "/empty");
         sr_test::WriteFile(outside_ + "/secret", "outside");
-        fs::create_symlink(outside_ + "/secret", save_ + "/link");
         for (const char* file :
              {"/top.sav", "/.hidden", "/sub/deeper/\xe9\x80\xb2\xe8\xa1\x8c.sav"}) {
             SetTime(save_ + file, 1700000000);
@@ -125,7 +129,7 @@ protected:
     std::string base_, save_, outside_;
 };
 
-TEST_F(SaveArchiveTest, PacksRelativeCodePageNamesDeflatedAndSkipsLinks) {
+TEST_F(SaveArchiveTest, PacksRelativeCodePageNamesDeflated) {
     const std::string archive = Pack(save_);
     wxMemoryInputStream memory(archive.data(), archive.size());
     wxZipInputStream zip(memory, wxConvISO8859_1);
@@ -146,14 +150,13 @@ TEST_F(SaveArchiveTest, PacksRelativeCodePageNamesDeflatedAndSkipsLinks) {
         {"sub/", -1},
         {"sub/deeper/", -1},
         {"sub/deeper/\x90\x69\x8d\x73.sav", 8},
-        {"top.sav", 8}, // no "link"
+        {"top.sav", 8},
     };
     EXPECT_EQ(methods, expected);
 }
 
 TEST_F(SaveArchiveTest, RoundTripCreatesAMissingSaveFolderAndReplacesAnExistingOne) {
-    auto expected = Snapshot(save_);
-    expected.erase("link");
+    const auto expected = Snapshot(save_);
     const std::string archive = Pack(save_);
 
     const std::string fresh = sr_test::TestDir() + "/other/user/save";
@@ -167,11 +170,60 @@ TEST_F(SaveArchiveTest, RoundTripCreatesAMissingSaveFolderAndReplacesAnExistingO
     EXPECT_EQ(Snapshot(save_), expected);
     EXPECT_EQ(Names(base_), std::set<std::string>{"save"});
     EXPECT_EQ(sr_test::ReadFile(outside_ + "/secret"), "outside");
+}
 
+// What an empty save folder uploads must not wipe another machine's saves: an
+// archive that yields no file is a success that changes nothing.
+TEST_F(SaveArchiveTest, AnArchiveWithoutFilesLeavesTheSaveFolderAsItWas) {
     const std::string empty = sr_test::TestDir() + "/empty";
     fs::create_directories(empty);
-    ASSERT_EQ(Unpack(Pack(empty), save_), SaveArchiveResult::kOk);
-    EXPECT_EQ(Names(save_), std::set<std::string>{});
+    const std::string folders = sr_test::TestDir() + "/folders";
+    fs::create_directories(folders + "/a/b");
+    fs::create_directories(folders + "/c");
+    const struct {
+        const char* name;
+        std::string archive;
+    } rows[] = {
+        {"no entries (an empty save folder packed)", Pack(empty)},
+        {"only folders (empty subfolders packed)", Pack(folders)},
+        {"only unsafe entries", BuildArchive({{"../evil", "x"}, {"C:/evil", "y"}})},
+    };
+    const auto before = Snapshot(save_);
+    for (const auto& row : rows) {
+        EXPECT_EQ(Unpack(row.archive, save_), SaveArchiveResult::kOk) << row.name;
+        EXPECT_EQ(Snapshot(save_), before) << row.name;
+        EXPECT_EQ(Names(base_), std::set<std::string>{"save"}) << row.name;
+    }
+}
+
+// Nothing but plain files and folders is packed: anything else fails the
+// pack (a save must not go out with a file missing), naming the entry and why.
+TEST_F(SaveArchiveTest, PackRefusesLinksSpecialAndUnreadableFiles) {
+    std::vector<sr_test::UnpackableEntry> rows = sr_test::UnpackableEntries(outside_ + "/secret");
+    rows.push_back({"unreadable file", "locked",
+                    [](const std::string& path) {
+                        sr_test::WriteFile(path, "locked");
+                        sr_test::GiveToUnprivileged(path);
+                        return ::chmod(path.c_str(), 0);
+                    },
+                    "Permission denied"});
+    fs::create_directories(save_ + "/sub");
+    sr_test::GiveToUnprivileged(base_);
+    for (const sr_test::UnpackableEntry& row : rows) {
+        const std::string path = save_ + "/sub/" + row.file;
+        ASSERT_EQ(row.make(path), 0) << row.name;
+        const bool refused = sr_test::RunWithoutRoot([&] {
+            wxMemoryBuffer archive;
+            std::string reason;
+            const SaveArchiveResult result =
+                PackSaveFolder(wxString::FromUTF8(save_), archive, reason);
+            const std::string expected = "\"sub/" + std::string(row.file) + "\": " + row.why;
+            return result == SaveArchiveResult::kUnreadable && archive.GetDataLen() == 0 &&
+                   reason.find(expected) != std::string::npos;
+        });
+        EXPECT_TRUE(refused) << row.name;
+        fs::remove(path);
+    }
 }
 
 TEST_F(SaveArchiveTest, PackRefusesANameTheCodePageCantHold) {
@@ -184,6 +236,63 @@ TEST_F(SaveArchiveTest, PackRefusesANameTheCodePageCantHold) {
     EXPECT_EQ(archive.GetDataLen(), 0u);
 }
 
+// An unsafe entry is left out, with a log line, and the rest unpacked: the
+// entries go to a fresh folder, so none can have reached anywhere else.
+TEST_F(SaveArchiveTest, UnsafeEntriesAreSkippedAndTheRestUnpacked) {
+    const std::string absoluteName = outside_.substr(1) + "/evil";
+    struct Row {
+        const char* name;
+        std::string archive;
+        std::map<std::string, std::string> tree; // the save folder afterwards
+        const char* logged;                      // in the skip's log line
+    };
+    const std::map<std::string, std::string> okOnly = {{"ok.sav", "file 0 ok"}};
+    const Row rows[] = {
+        {"dot dot", BuildArchive({{"ok.sav", "ok"}, {"../evil", "x"}}), okOnly, "\"../evil\""},
+        {"dot dot inside", BuildArchive({{"sub/../../evil", "x"}, {"ok.sav", "ok"}}), okOnly,
+         "\"sub/../../evil\""},
+        {"absolute",
+         Patch(BuildArchive({{"Q" + absoluteName, "x"}, {"ok.sav", "ok"}}), "Q" + absoluteName,
+               "/" + absoluteName),
+         okOnly, "empty or absolute"},
+        {"backslash", BuildArchive({{"..\\evil", "x"}, {"ok.sav", "ok"}}), okOnly, "\"..\\evil\""},
+        {"drive", BuildArchive({{"C:/evil", "x"}, {"ok.sav", "ok"}}), okOnly, "\"C:/evil\""},
+        {"below an entry stored as a link",
+         BuildArchive({{"link", outside_, true}, {"link/evil", "x"}, {"ok.sav", "ok"}}),
+         {{"link", "file 0 " + outside_}, {"ok.sav", "file 0 ok"}},
+         "goes through a symbolic link or a file"},
+        {"file then folder of the same name",
+         BuildArchive({{"a", "x"}, {"a/evil", "x"}, {"ok.sav", "ok"}}),
+         {{"a", "file 0 x"}, {"ok.sav", "file 0 ok"}},
+         "goes through a symbolic link or a file"},
+        {"duplicate",
+         BuildArchive({{"a", "x"}, {"a", "y"}, {"ok.sav", "ok"}}),
+         {{"a", "file 0 x"}, {"ok.sav", "file 0 ok"}},
+         "comes twice"},
+    };
+    const auto outsideBefore = Snapshot(outside_);
+    for (const Row& row : rows) {
+        sr_test::WorkerLogLines log;
+        EXPECT_EQ(Unpack(row.archive, save_), SaveArchiveResult::kOk) << row.name;
+        wxLog::FlushActive();
+        auto tree = Snapshot(save_);
+        for (auto& [path, what] : tree) { // the archive's times aren't the point here
+            if (what.rfind("file ", 0) == 0) {
+                what = "file 0 " + what.substr(what.find(' ', 5) + 1);
+            }
+        }
+        EXPECT_EQ(tree, row.tree) << row.name;
+        EXPECT_EQ(Names(base_), std::set<std::string>{"save"}) << row.name;
+        EXPECT_EQ(Snapshot(outside_), outsideBefore) << row.name;
+        std::string lines;
+        for (const std::string& line : log.Lines()) {
+            lines += line + "\n";
+        }
+        EXPECT_NE(lines.find("skipped"), std::string::npos) << row.name << ": " << lines;
+        EXPECT_NE(lines.find(row.logged), std::string::npos) << row.name << ": " << lines;
+    }
+}
+
 TEST_F(SaveArchiveTest, HostileArchivesLeaveTheSaveFolderAsItWas) {
     const std::string good = BuildArchive({{"a.sav", std::string(4000, 'a')}});
     std::string badCrc = good;
@@ -192,7 +301,6 @@ TEST_F(SaveArchiveTest, HostileArchivesLeaveTheSaveFolderAsItWas) {
     for (std::size_t i = 40; i < 44; ++i) {
         badDeflate[i] = '\xff'; // inside the deflate data of "a.sav"
     }
-    const std::string absoluteName = outside_.substr(1) + "/evil";
     struct Row {
         const char* name;
         std::string archive;
@@ -201,22 +309,6 @@ TEST_F(SaveArchiveTest, HostileArchivesLeaveTheSaveFolderAsItWas) {
     };
     const SaveArchiveLimits limits = {1 << 20, 4};
     const Row rows[] = {
-        {"dot dot", BuildArchive({{"ok.sav", "x"}, {"../evil", "x"}}),
-         SaveArchiveResult::kUnsafeName, limits},
-        {"dot dot inside", BuildArchive({{"sub/../../evil", "x"}}), SaveArchiveResult::kUnsafeName,
-         limits},
-        {"absolute",
-         Patch(BuildArchive({{"Q" + absoluteName, "x"}}), "Q" + absoluteName, "/" + absoluteName),
-         SaveArchiveResult::kUnsafeName, limits},
-        {"backslash", BuildArchive({{"..\\evil", "x"}}), SaveArchiveResult::kUnsafeName, limits},
-        {"drive", BuildArchive({{"C:/evil", "x"}}), SaveArchiveResult::kUnsafeName, limits},
-        {"below an entry stored as a link",
-         BuildArchive({{"link", outside_, true}, {"link/evil", "x"}}),
-         SaveArchiveResult::kUnsafeName, limits},
-        {"file then folder of the same name", BuildArchive({{"a", "x"}, {"a/evil", "x"}}),
-         SaveArchiveResult::kUnsafeName, limits},
-        {"duplicate", BuildArchive({{"a", "x"}, {"a", "y"}}), SaveArchiveResult::kUnsafeName,
-         limits},
         {"not in the code page", BuildArchive({{"\x81\x20", "x"}}),
          SaveArchiveResult::kNameNotInCodePage, limits},
         {"zip bomb",

@@ -79,6 +79,7 @@ protected:
     void TearDown() override { EXPECT_TRUE(sr::Worker::WaitForAll(0ms)) << "a job outlived us"; }
 
     CallResult Reply(sr::endpoints::SaveDownloadReply& reply) const {
+        reply.hasReturnCode = true;
         reply.returnCode = 0;
         reply.body = package_;
         return CallResult(CallResult::kDone);

@@ -4,12 +4,19 @@
 #include "launcher/src/core/savedata/save_data_flow.h"
 #include "launcher/src/core/user_folders.h"
 #include "tests/launcher/save_data_test_view.h"
+#include "tests/launcher/unpackable_entries.h"
 #include "tests/support/test_env.h"
+#include "tests/support/thread_event_recorder.h"
 
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/log.h>
 
 namespace {
 
@@ -17,6 +24,9 @@ namespace fs = std::filesystem;
 using sr::endpoints::CallResult;
 using sr_test::ScriptedSaveView;
 using Button = SaveDataView::Button;
+
+// A download reply without return_code.
+constexpr std::int32_t kNoReturnCode = INT32_MIN;
 
 const char kOffline[] = "マシンがネットワークに接続されていないか\nサーバーがダウンしています。\n"
                         "時間をおいて再度サインインして下さい。\nERROR : 0x";
@@ -51,6 +61,7 @@ protected:
                                     sr::endpoints::SaveDownloadReply& reply,
                                     const sr::CancelFlag&) {
             EXPECT_EQ(user, "abc");
+            reply.hasReturnCode = returnCode_ != kNoReturnCode;
             reply.returnCode = returnCode_;
             reply.body = package_;
             return CallResult(callResult_, callResult_ == CallResult::kDone ? 0 : 0x57);
@@ -241,6 +252,8 @@ TEST_F(SaveDataFlowTest, DownloadReportsEveryOutcomeAndReplacesTheFolderOnlyOnSu
          {},
          failed + "ネットワーク上のセーブデータが壊れています。"},
         {"code 9", CallResult::kDone, 9, {}, ""},
+        {"code -1", CallResult::kDone, -1, {}, ""},
+        {"no return code", CallResult::kDone, kNoReturnCode, {}, unpackFailed},
         {"request failed", CallResult::kRequestFailed, 0, {}, failed + kOffline + "57"},
         {"no body (digest mismatch)", CallResult::kDone, 0, {}, unpackFailed},
         {"damaged archive", CallResult::kDone, 0, damaged, unpackFailed},
@@ -275,6 +288,39 @@ TEST_F(SaveDataFlowTest, AnAbortedWaitShowsNothing) {
     flow->PushDownload();
     EXPECT_EQ(view_.waits, (std::vector<std::string>{"アップロード中です", "ダウンロード中です"}));
     EXPECT_TRUE(view_.messages.empty());
+}
+
+// A save folder with anything the upload can't read whole is refused before
+// a byte is sent: the player is told, the log names the file and why. (A file
+// that can't be opened fails the same pack: save_archive_test.)
+TEST_F(SaveDataFlowTest, UploadRefusesAFolderItCantReadWhole) {
+    const std::string outside = sr_test::TestDir() + "/outside";
+    sr_test::WriteFile(outside + "/secret", "outside");
+    const std::string failed = "アップロードに失敗しました|";
+    for (const sr_test::UnpackableEntry& row : sr_test::UnpackableEntries(outside + "/secret")) {
+        fs::remove_all(save_);
+        sr_test::WriteFile(save_ + "g00.sav", "local save");
+        fs::create_directories(save_ + "sub");
+        ASSERT_EQ(row.make(save_ + "sub/" + row.file), 0) << row.name;
+        const int sent = uploads_;
+        auto flow = Open();
+        view_.messages.clear();
+        view_.answers = {true};
+        sr_test::WorkerLogLines log;
+        flow->PushUpload();
+        wxLog::FlushActive();
+        EXPECT_EQ(uploads_, sent) << row.name;
+        EXPECT_EQ(view_.messages,
+                  std::vector<std::string>{failed + "ローカルのセーブデータに問題があります。"})
+            << row.name;
+        std::string lines;
+        for (const std::string& line : log.Lines()) {
+            lines += line + "\n";
+        }
+        EXPECT_NE(lines.find("\"sub/" + std::string(row.file) + "\": " + row.why),
+                  std::string::npos)
+            << row.name << ": " << lines;
+    }
 }
 
 } // namespace

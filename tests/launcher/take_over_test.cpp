@@ -80,11 +80,12 @@ std::string ArchiveOf(const std::map<std::string, std::string>& files) {
     return std::string(static_cast<const char*>(archive.GetData()), archive.GetDataLen());
 }
 
-std::string Payload(const std::string& archive, bool regKey = true) {
-    if (!regKey) {
+// The payload map; no reg_key when `regKey` is null.
+std::string Payload(const std::string& archive, const char* regKey = "K1,K2") {
+    if (regKey == nullptr) {
         return Map({{"data", Raw(archive)}});
     }
-    return Map({{"data", Raw(archive)}, {"reg_key", Raw("K1,K2")}});
+    return Map({{"data", Raw(archive)}, {"reg_key", Raw(regKey)}});
 }
 
 class TakeOverTest : public ::testing::Test {
@@ -155,8 +156,9 @@ TEST_F(TakeOverTest, ResultCodesOfEachKindOfReply) {
         {"digest in upper case", ListReply(0, 100), PlainOutcome::kBody,
          DownloadReply(Payload(good), wxString(Md5(Payload(good))).Upper().utf8_string()),
          TakeOverResult::kBroken, 2},
-        {"no reg_key", ListReply(0, 100), PlainOutcome::kBody, DownloadReply(Payload(good, false)),
-         TakeOverResult::kBroken, 2},
+        {"no reg_key", ListReply(0, 100), PlainOutcome::kBody,
+         DownloadReply(Payload(good, nullptr)), TakeOverResult::kBroken, 2},
+
         {"payload not msgpack", ListReply(0, 100), PlainOutcome::kBody, DownloadReply("nonsense"),
          TakeOverResult::kBroken, 2},
         {"damaged archive", ListReply(0, 100), PlainOutcome::kBody,
@@ -182,16 +184,21 @@ TEST_F(TakeOverTest, OnlyATopLevelG00SavIsTakenAndReplacesT00Sav) {
         const char* name;
         std::map<std::string, std::string> files;
         const char* expected; // contents of t00.sav afterwards
+        std::string regKey = "K1,K2";
     };
     const Row rows[] = {
         {"top level", {{"g00.sav", "taken"}, {"g01.sav", "not taken"}}, "taken"},
         {"upper case", {{"G00.SAV", "wrong case"}}, "before"},
         {"in a folder", {{"sub/g00.sav", "nested"}}, "before"},
+        // reg_key is never used: bytes the code page can't read, or a very
+        // long list, are no reason to refuse the take-over.
+        {"reg_key not in the code page", {{"g00.sav", "taken"}}, "taken", "\x81\x20\xff,K2"},
+        {"very long reg_key", {{"g00.sav", "taken"}}, "taken", std::string(300000, 'K')},
     };
     for (const Row& row : rows) {
         replies_.clear();
         Serve(kListPath, ListReply(0, 100));
-        Serve(kDownloadPath, DownloadReply(Payload(ArchiveOf(row.files))));
+        Serve(kDownloadPath, DownloadReply(Payload(ArchiveOf(row.files), row.regKey.c_str())));
         fs::remove_all(save_);
         sr_test::WriteFile(save_ + "/t00.sav", "before");
         sr_test::WriteFile(save_ + "/g00.sav", "this game's own");

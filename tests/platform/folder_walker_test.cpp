@@ -5,10 +5,12 @@
 
 #include "tests/support/test_env.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -124,4 +126,30 @@ TEST(FolderHandle, NothingIsCreatedOrWrittenThroughALink) {
     ASSERT_TRUE(platform::LookAt(Path("root/made/new.sav"), info));
     EXPECT_EQ(info.modified, 1700000000);
     EXPECT_EQ(info.kind, platform::EntryKind::kFile);
+}
+
+// A reader that looked at a name and found a file may meet something else by
+// the time it opens it: a FIFO in its place must neither hold the open (no
+// writer will come) nor be read, and a device must not be read either.
+TEST(FolderHandle, OpenFileOpensOnlyAPlainFileAndNeverWaits) {
+    fs::create_directories(Path("root"));
+    sr_test::WriteFile(Path("root/plain"), "plain");
+    ASSERT_EQ(::mkfifo(Path("root/pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/null", Path("root/device link").c_str()), 0);
+    const platform::FolderHandle root = platform::FolderHandle::Open(Path("root"), false);
+    ASSERT_TRUE(root.IsOpen());
+    const platform::ScopedFd plain = root.OpenFile("plain");
+    ASSERT_TRUE(plain.IsOpen());
+    char buffer[8] = {};
+    EXPECT_EQ(platform::ReadSome(plain.Get(), buffer, sizeof buffer), 5); // blocking again
+    for (const char* name : {"pipe", "device link"}) {
+        EXPECT_FALSE(root.OpenFile(name).IsOpen()) << name;
+    }
+    const platform::FolderHandle dev = platform::FolderHandle::Open("/dev", false);
+    errno = 0;
+    EXPECT_FALSE(dev.OpenFile("null").IsOpen());
+    EXPECT_EQ(errno, EINVAL);
+    platform::EntryInfo info;
+    ASSERT_TRUE(root.Look("pipe", info));
+    EXPECT_STREQ(info.what, "a FIFO");
 }

@@ -34,7 +34,8 @@
 
 enum class SaveArchiveResult {
     kOk,
-    kUnreadable,        // pack: the save folder or one of its files can't be read
+    kUnreadable,        // pack: the save folder or one of its files can't be read,
+                        // or holds a link or a special file
     kNameNotInCodePage, // a name has no form in the ANSI code page (pack), or
                         // the bytes of an entry name aren't valid in it (unpack)
     kUnsafeName,        // unpack: "..", ".", an empty part, an absolute or drive
@@ -58,19 +59,23 @@ struct SaveArchiveLimits {
 };
 
 // Packs the contents of `saveFolder` (a trailing '/' is optional) into
-// `archive`. Symbolic links are never followed: they are skipped, each with a
-// status log line, and so are other special files. On failure `archive` is
-// left alone and `reason` says which file and why.
+// `archive`. Only plain files and folders are read: a symbolic link (never
+// followed), a FIFO, a socket or a device fails the pack with kUnreadable, as
+// does a file that can't be read, so a save is never sent with a file missing.
+// On failure `archive` is left alone and `reason` says which file and why.
 SaveArchiveResult PackSaveFolder(const wxString& saveFolder, wxMemoryBuffer& archive,
                                  std::string& reason);
 
 // Replaces the contents of `saveFolder` with the archive's, creating the
 // folder (and its missing parents, private) when it doesn't exist. Runs
-// RecoverSaveFolderSwap first. On any result but kOk the save folder is as it
-// was, byte for byte, no "<save>.new.*" folder is left, and `reason` names the
-// entry and what was wrong with it. An empty archive is a valid one and leaves
-// an empty save folder. Once `cancel` is set the unpack stops at the next
-// entry, and the swap never begins (kCancelled).
+// RecoverSaveFolderSwap first. An unsafe entry (kUnsafeName: "..", absolute,
+// a backslash, a drive, a duplicate, a path through a link or a file) is left
+// out with a status log line and the rest is unpacked. An archive that
+// yields no file at all (empty, only folders, only unsafe entries) leaves the
+// save folder as it was and is a success. On any result but kOk the save
+// folder is as it was, byte for byte, no "<save>.new.*" folder is left, and
+// `reason` names the entry and what was wrong with it. Once `cancel` is set
+// the unpack stops at the next entry, and the swap never begins (kCancelled).
 SaveArchiveResult UnpackSaveArchive(const void* data, std::size_t size, const wxString& saveFolder,
                                     const SaveArchiveLimits& limits, std::string& reason,
                                     const sr::CancelFlag& cancel = sr::CancelFlag::Never());

@@ -44,7 +44,8 @@ SaveArchiveLimits SaveArchiveLimits::FromSettings() {
 
 namespace {
 
-// Writes an entry for every plain file and folder that the walk reports;
+// Writes an entry for every plain file and folder that the walk reports
+// (anything else ends the pack);
 // `parts_` follows the walk as text, one part per level.
 class Packer : public platform::FolderVisitor {
 public:
@@ -88,13 +89,14 @@ public:
         }
     }
 
+    // A save that leaves a file out is not a save: a link or a special file
+    // fails the pack, naming the entry, rather than being left out quietly.
     bool OnOther(const std::vector<std::string>& path, const platform::EntryInfo& info) override {
-        if (!Follow(path)) {
-            return false;
+        if (Follow(path)) {
+            Fail(SaveArchiveResult::kUnreadable,
+                 std::string("is ") + info.what + ", not a plain file or folder");
         }
-        wxLogStatus("save archive: skipped \"%s\", not a plain file or folder%s", Shown(),
-                    info.kind == platform::EntryKind::kLink ? " (a symbolic link)" : "");
-        return true;
+        return false;
     }
 
     void OnError(const std::vector<std::string>& path, const std::string& why) override {

@@ -61,8 +61,14 @@ public:
                 why = "more than " + std::to_string(limits_.maxEntries) + " entries";
                 return SaveArchiveResult::kTooManyEntries;
             }
-            const SaveArchiveResult result = WriteEntry(*entry, zip, why);
-            if (result != SaveArchiveResult::kOk) {
+            std::string entryWhy;
+            const SaveArchiveResult result = WriteEntry(*entry, zip, entryWhy);
+            if (result == SaveArchiveResult::kUnsafeName) {
+                // The entry alone is left out: it goes to a fresh folder, so
+                // nothing of it can have reached anywhere else.
+                skipped_.push_back(entryWhy);
+            } else if (result != SaveArchiveResult::kOk) {
+                why = entryWhy;
                 return result;
             }
         }
@@ -73,6 +79,11 @@ public:
         }
         return SaveArchiveResult::kOk;
     }
+
+    // Why each entry that was left out was unsafe, in archive order.
+    const std::vector<std::string>& Skipped() const { return skipped_; }
+    // How many files were written (folders not counted).
+    std::uint32_t FilesWritten() const { return files_; }
 
 private:
     bool FindEndRecord(std::uint32_t& entries) const {
@@ -137,6 +148,7 @@ private:
             why = shown + ": " + std::strerror(errno);
             return SaveArchiveResult::kWriteFailed;
         }
+        ++files_;
         return SaveArchiveResult::kOk;
     }
 
@@ -200,6 +212,8 @@ private:
     SaveArchiveLimits limits_;
     const sr::CancelFlag& cancel_;
     std::uint64_t total_ = 0;
+    std::uint32_t files_ = 0;
+    std::vector<std::string> skipped_;
     SaveArchiveResult failure_ = SaveArchiveResult::kWriteFailed;
 };
 
@@ -222,15 +236,34 @@ SaveArchiveResult UnpackSaveArchive(const void* data, std::size_t size, const wx
         return SaveArchiveResult::kWriteFailed;
     }
     SaveArchiveResult result = SaveArchiveResult::kWriteFailed;
+    std::vector<std::string> skipped;
+    std::uint32_t files = 0;
     {
         const platform::FolderHandle root = platform::FolderHandle::Open(fresh, false);
         const wxLogNull quiet; // the stream's own complaints; ours follow below
         if (root.IsOpen()) {
             Unpacker unpacker(static_cast<const unsigned char*>(data), size, root, limits, cancel);
             result = unpacker.Run(reason);
+            skipped = unpacker.Skipped();
+            files = unpacker.FilesWritten();
         } else {
             reason = "the new folder can't be opened: " + std::string(std::strerror(errno));
         }
+    }
+    for (const std::string& why : skipped) {
+        wxLogStatus("save archive: skipped %s", why);
+    }
+    if (result == SaveArchiveResult::kOk && files == 0) {
+        // An archive without a file (none at all, only folders, or only
+        // unsafe entries) is what an empty save folder uploads: it must not
+        // wipe this one.
+        platform::DeleteFolder(wxString(fresh.c_str(), *wxConvFileName));
+        if (cancel.IsSet()) {
+            reason = "the download was given up before the save folder was replaced";
+            return SaveArchiveResult::kCancelled;
+        }
+        wxLogStatus("save archive: no file in the archive; \"%s\" left as it was", saveFolder);
+        return SaveArchiveResult::kOk;
     }
     if (result == SaveArchiveResult::kOk) {
         // Everything is on disk before the swap, so the swap itself is short:

@@ -49,7 +49,7 @@ wxThread::ExitCode SaveDownloadThread::Entry() {
         Send<SaveDownloadState::kRequestFailed>(0, wxString(), result.appError);
         return 0;
     }
-    if (reply.returnCode != 0 && reply.returnCode != -1) {
+    if (reply.hasReturnCode && reply.returnCode != 0) {
         Send<SaveDownloadState::kFinished>(reply.returnCode);
         return 0;
     }
@@ -57,7 +57,7 @@ wxThread::ExitCode SaveDownloadThread::Entry() {
     // handed on) or one without a readable archive: the save folder stays as
     // it was.
     int appError = result.appError;
-    if (reply.returnCode != 0 || reply.body.GetDataLen() == 0 ||
+    if (!reply.hasReturnCode || reply.body.GetDataLen() == 0 ||
         !UnpackPackage(reply.body, appError)) {
         Send<SaveDownloadState::kUnpackFailed>(0, wxString(), appError);
         return 0;

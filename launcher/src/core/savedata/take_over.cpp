@@ -22,10 +22,6 @@ wxString U(const char* text) {
     return wxString::FromUTF8(text);
 }
 
-// The reg_key list is split and not used; the bound only keeps a lying
-// service from handing over megabytes of it.
-constexpr std::size_t kMaxRegKeyChars = 65536;
-
 TakeOverResult FromOutcome(PlainOutcome outcome) {
     switch (outcome) {
     case PlainOutcome::kBody:
@@ -74,8 +70,9 @@ TakeOverResult ReadArchive(const wxMemoryBuffer& body, std::string& archive) {
         std::puts("failed unpack msgpack.");
         return TakeOverResult::kBroken;
     }
-    wxString regKey;
-    const bool hasRegKey = payload.Text("reg_key", kMaxRegKeyChars, regKey);
+    // reg_key must be there but is never used: its bytes are not read as
+    // text, so neither its length nor its code page can fail the take-over.
+    const bool hasRegKey = payload.HasRaw("reg_key");
     if (!payload.Bytes("data", archive) || !hasRegKey) {
         return TakeOverResult::kBroken;
     }
