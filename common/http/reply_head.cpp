@@ -101,7 +101,10 @@ void ReplyHead::TakeStatusLine(const std::string& line) {
         (codeStart + 3 == line.size() || line[codeStart + 3] == ' ');
     if (!wellFormed) {
         Refuse("broken status line");
-    } else if (code[0] < '1' || code[0] > '3') {
+        return;
+    }
+    m_status = std::stoi(code);
+    if (code[0] < '1' || code[0] > '3') {
         Refuse("status " + code);
     }
 }

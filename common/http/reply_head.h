@@ -38,6 +38,10 @@ public:
     // Why the head was refused, for the log line.
     const std::string& Problem() const { return m_problem; }
 
+    // The status code of a well-formed status line (a partial reply to a
+    // "Range" request is 206); 0 before one was read.
+    int Status() const { return m_status; }
+
     // The value of a header, its name compared without case; the last one
     // wins. Empty when absent.
     std::string Header(const std::string& name) const;
@@ -54,6 +58,7 @@ private:
     void Refuse(std::string problem);
 
     State m_state = State::kIncomplete;
+    int m_status = 0;
     std::string m_problem;
     std::string m_line; // the line being read, up to its "\r\n"
     std::size_t m_bytes = 0;

@@ -2,7 +2,8 @@
 // patches leads back to a version already installed in the run is stopped
 // after one lap, without running the way back, and a service that trickles
 // the patch below the rate floor has the download end at the rate window,
-// not at some silence that never comes.
+// not at some silence that never comes (and, after the retries, the
+// download fails).
 #include "tests/e2e/updater_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -44,8 +45,14 @@ TEST_F(UpdaterE2eTest, TricklingServiceEndsTheDownloadAtTheRateWindow) {
     ::unsetenv("STONEREACH_TEST_TIMINGS");
     ASSERT_TRUE(WaitFor("the download to start", [&] { return Logged(kDownloadLine); }));
     const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitFor("the transfer to fall under the floor", [&] {
+        return StatusLog().find("the transfer brought less than") != std::string::npos;
+    }));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(6))
+        << "the window's end, not a silence, ends the transfer";
+    // Each of the three retries ends the same way, then the download fails.
     CloseWhenEnded(updater, "更新に失敗しました。 ERROR : 0x64");
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_NE(StatusLog().find("retry 3 of 3"), std::string::npos) << StatusLog();
     EXPECT_EQ(TimesLogged(kApplyLine), 0);
     EXPECT_EQ(InstalledVersion(), "1.0.0");
     EXPECT_EQ(Md5OfFile(InstallDir() + "/game/game.exe"), m_md5.at("1.0.0"));

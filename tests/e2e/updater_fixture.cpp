@@ -29,6 +29,7 @@ const char kPatchBuilder[] = SR_BINARY_DIR "/tools/patchbuilder/patchbuilder";
 // Read by the reference service when it starts.
 const char kPatchPaceVariable[] = "REFSERVICE_PATCH_BYTES_PER_SECOND";
 const char kVersionDelayVariable[] = "REFSERVICE_VERSION_DELAY_MS";
+const char kCutVariable[] = "REFSERVICE_CUT_PATCH_AT_PERCENT";
 
 } // namespace
 
@@ -39,6 +40,12 @@ void UpdaterE2eTest::SetUp() {
     }
     ASSERT_TRUE(sr_test::FileExists(kUpdaterBinary)) << kUpdaterBinary << " is not built";
     ASSERT_TRUE(sr_test::FileExists(kPatchBuilder)) << kPatchBuilder << " is not built";
+    // The updater keeps partial patches in the test's own cache.
+    ::setenv("XDG_CACHE_HOME", (sr_test::TestDir() + "/cache").c_str(), 1);
+}
+
+std::string UpdaterE2eTest::PatchCache() {
+    return sr_test::TestDir() + "/cache/Hollowpeak/Stonereach/patches";
 }
 
 void UpdaterE2eTest::TearDown() {
@@ -84,6 +91,13 @@ testing::AssertionResult UpdaterE2eTest::StartSlowService(int patchBytesPerSecon
     // see them.
     ::unsetenv(kPatchPaceVariable);
     ::unsetenv(kVersionDelayVariable);
+    return started;
+}
+
+testing::AssertionResult UpdaterE2eTest::StartCuttingService(int percent) {
+    ::setenv(kCutVariable, std::to_string(percent).c_str(), 1);
+    testing::AssertionResult started = StartService();
+    ::unsetenv(kCutVariable);
     return started;
 }
 

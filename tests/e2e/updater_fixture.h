@@ -43,6 +43,11 @@ protected:
     // and each version check's answer held back `versionDelayMs` (0: not
     // slowed).
     testing::AssertionResult StartSlowService(int patchBytesPerSecond, int versionDelayMs = 0);
+    // Starts the service so that the first transfer of a patch file ends the
+    // connection after `percent` % of it.
+    testing::AssertionResult StartCuttingService(int percent);
+    // The updater's folder of partial patches (XDG_CACHE_HOME is the test's).
+    static std::string PatchCache();
 
     // Runs the patch builder; the digest it prints.
     std::string Build(std::vector<std::string> args);

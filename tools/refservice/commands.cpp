@@ -19,6 +19,7 @@ const char kUsage[] =
     "  refservice init --data DIR [--host NAME]...\n"
     "  refservice serve --data DIR --http-port N --https-port N [--bind ADDRESS]\n"
     "                   [--session-seconds N] [--patch-bytes-per-second N]\n"
+    "                   [--cut-patch-at-percent N]\n"
     "                   [--version-delay-ms N]\n"
     "  refservice add-account --data DIR --email E --user NAME\n"
     "                   (--password-stdin | --password-file FILE)\n"
@@ -72,6 +73,7 @@ int Serve(const CommandLine& args, std::istream&, std::ostream& out, std::ostrea
     long long sessionSeconds = 0;
     long long patchRate = 0;
     long long versionDelayMs = 0;
+    long long cutPercent = 0;
     if (!ParseNumber(args.Value("http-port"), 0, 65535, httpPort) ||
         !ParseNumber(args.Value("https-port"), 0, 65535, httpsPort) ||
         !ParseNumber(args.Value("session-seconds", "86400"), 1, 366LL * 24 * 3600,
@@ -80,10 +82,14 @@ int Serve(const CommandLine& args, std::istream&, std::ostream& out, std::ostrea
                                 FromEnvironment("REFSERVICE_PATCH_BYTES_PER_SECOND")),
                      0, 1LL << 40, patchRate) ||
         !ParseNumber(args.Value("version-delay-ms", FromEnvironment("REFSERVICE_VERSION_DELAY_MS")),
-                     0, 600000, versionDelayMs)) {
+                     0, 600000, versionDelayMs) ||
+        !ParseNumber(
+            args.Value("cut-patch-at-percent", FromEnvironment("REFSERVICE_CUT_PATCH_AT_PERCENT")),
+            0, 99, cutPercent)) {
         err << "refservice serve: ports are numbers from 0 to 65535, --session-seconds a "
                "positive number of seconds, --patch-bytes-per-second a number from 0, "
-               "--version-delay-ms one from 0 to 600000\n";
+               "--version-delay-ms one from 0 to 600000, --cut-patch-at-percent one from 0 "
+               "to 99\n";
         return kExitUsage;
     }
     ServiceStore store;
@@ -113,6 +119,7 @@ int Serve(const CommandLine& args, std::istream&, std::ostream& out, std::ostrea
     serverOptions.logRequests = true;
     serverOptions.patchBytesPerSecond = patchRate;
     serverOptions.versionDelayMs = versionDelayMs;
+    serverOptions.cutPatchAtPercent = static_cast<int>(cutPercent);
     RefServer server(endpoints);
     if (!server.Start(serverOptions, &error)) {
         err << "refservice serve: " << error << "\n";
@@ -141,7 +148,7 @@ const std::map<std::string, Command>& Commands() {
         {"init", {{"data", "host"}, {}, {"host"}, {"data"}, &Init}},
         {"serve",
          {{"data", "http-port", "https-port", "bind", "session-seconds", "patch-bytes-per-second",
-           "version-delay-ms"},
+           "cut-patch-at-percent", "version-delay-ms"},
           {},
           {},
           {"data", "http-port", "https-port"},

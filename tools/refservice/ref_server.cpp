@@ -48,8 +48,12 @@ bool IsPlainHost(const std::string& host) {
 // Streams a stored patch file with its length announced, so that the updater
 // can tell a complete download from a cut one. With `bytesPerSecond` above 0
 // the body trickles: a tenth of a second's worth at a time, each part no
-// earlier than the rate allows since the first byte.
-bool SendFile(httplib::Response& res, const std::string& path, long long bytesPerSecond) {
+// earlier than the rate allows since the first byte. A "Range" from a byte
+// on is answered by httplib (206 with "Content-Range"): the provider is then
+// asked from the range's first byte on, and the pace counts from there. With
+// `cutAt` above 0 the connection ends at that byte of the file.
+bool SendFile(httplib::Response& res, const std::string& path, long long bytesPerSecond,
+              std::size_t cutAt) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return false;
@@ -59,18 +63,28 @@ bool SendFile(httplib::Response& res, const std::string& path, long long bytesPe
         return false;
     }
     const auto start = std::chrono::steady_clock::now();
+    auto first = std::make_shared<long long>(-1); // the first offset asked for
     res.set_content_provider(
         static_cast<std::size_t>(info.st_size), "application/octet-stream",
-        [file, bytesPerSecond, start](std::size_t offset, std::size_t length,
-                                      httplib::DataSink& sink) {
+        [file, bytesPerSecond, start, cutAt, first](std::size_t offset, std::size_t length,
+                                                    httplib::DataSink& sink) {
+            if (*first < 0) {
+                *first = static_cast<long long>(offset);
+            }
             char buffer[16384];
             std::size_t want = length < sizeof buffer ? length : sizeof buffer;
+            if (cutAt > 0) {
+                if (offset >= cutAt) {
+                    return false; // the connection drops here
+                }
+                want = std::min(want, cutAt - offset);
+            }
             if (bytesPerSecond > 0) {
                 const auto tenth = static_cast<std::size_t>(bytesPerSecond / 10);
                 want = std::min(want, std::max<std::size_t>(tenth, 1));
                 std::this_thread::sleep_until(
-                    start + std::chrono::microseconds(static_cast<long long>(offset) * 1000000 /
-                                                      bytesPerSecond));
+                    start + std::chrono::microseconds((static_cast<long long>(offset) - *first) *
+                                                      1000000 / bytesPerSecond));
                 if (!sink.is_writable()) {
                     return false; // the client has gone meanwhile
                 }
@@ -89,7 +103,8 @@ bool SendFile(httplib::Response& res, const std::string& path, long long bytesPe
 
 } // namespace
 
-RefServer::RefServer(Endpoints& endpoints) : m_endpoints(endpoints) {}
+RefServer::RefServer(Endpoints& endpoints)
+    : m_endpoints(endpoints), m_patchCut(std::make_shared<std::atomic<bool>>(false)) {}
 
 RefServer::~RefServer() {
     Stop();
@@ -131,10 +146,24 @@ void RefServer::Common(httplib::Server& server, bool secure) {
     if (m_options.logRequests) {
         server.set_logger([secure](const httplib::Request& req, const httplib::Response& res) {
             // The path only: queries carry session keys.
-            std::fprintf(stderr, "%s %s %s %d\n", secure ? "https" : "http", req.method.c_str(),
-                         req.path.c_str(), res.status);
+            // A resumed download shows the range it asked for.
+            const std::string range = req.get_header_value("Range");
+            std::fprintf(stderr, "%s %s %s %d%s%s\n", secure ? "https" : "http", req.method.c_str(),
+                         req.path.c_str(), res.status, range.empty() ? "" : " range ",
+                         range.substr(0, 60).c_str());
         });
     }
+}
+
+std::size_t RefServer::CutAt(const httplib::Request& req, const std::string& path) {
+    struct stat info {};
+    if (m_options.cutPatchAtPercent <= 0 || !req.ranges.empty() || stat(path.c_str(), &info) != 0 ||
+        m_patchCut->exchange(true)) {
+        return 0;
+    }
+    return std::max<std::size_t>(1, static_cast<std::size_t>(info.st_size) *
+                                        static_cast<std::size_t>(m_options.cutPatchAtPercent) /
+                                        100);
 }
 
 void RefServer::RoutePlain(httplib::Server& server) {
@@ -166,7 +195,7 @@ void RefServer::RoutePlain(httplib::Server& server) {
                [this](const httplib::Request& req, httplib::Response& res) {
                    std::string path;
                    if (!m_endpoints.PatchFile(req.matches[1], req.matches[2], path) ||
-                       !SendFile(res, path, m_options.patchBytesPerSecond)) {
+                       !SendFile(res, path, m_options.patchBytesPerSecond, CutAt(req, path))) {
                        Send(res, BadRequest(404, "no such patch file"));
                    }
                });

@@ -5,11 +5,13 @@
 
 #include "tools/refservice/endpoints.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
 
 namespace httplib {
+struct Request;
 class Server;
 class SSLServer;
 } // namespace httplib
@@ -33,6 +35,10 @@ struct ServerOptions {
     // Holds every version check's answer back this long, so that a test can
     // act while the request is under way.
     long long versionDelayMs = 0;
+    // Above 0: the first transfer of a patch file that starts at its first
+    // byte ends the connection once this share of the file has gone out, so
+    // that a test sees a download cut and resumed. Once per service run.
+    int cutPatchAtPercent = 0;
 };
 
 class RefServer {
@@ -60,6 +66,8 @@ private:
     // returns the bound port, or -1.
     int Listen(httplib::Server& server, int port, std::thread& thread);
     std::string FileBaseUrl(const std::string& hostHeader) const;
+    // Where the transfer of the patch file at `path` is cut (0: not at all).
+    std::size_t CutAt(const httplib::Request& req, const std::string& path);
 
     Endpoints& m_endpoints;
     ServerOptions m_options;
@@ -67,6 +75,7 @@ private:
     std::unique_ptr<httplib::SSLServer> m_https;
     std::thread m_httpThread;
     std::thread m_httpsThread;
+    std::shared_ptr<std::atomic<bool>> m_patchCut; // the one cut has happened
     int m_httpPort = 0;
     int m_httpsPort = 0;
 };

@@ -5,7 +5,9 @@
 #include "common/http/plain_request.h"
 #include "common/settings.h"
 #include "updater/src/core/download_target.h"
+#include "updater/src/core/patch_cache.h"
 #include "updater/src/core/patch_file.h"
+#include "updater/src/core/range_reply.h"
 #include "updater/src/core/rate_floor.h"
 
 #include <algorithm>
@@ -70,6 +72,7 @@ DownloadLimits DownloadLimits::FromSettings() {
     limits.silenceSeconds = settings.timings.silenceSeconds;
     limits.minBytesPerSecond = settings.minPatchBytesPerSecond;
     limits.rateWindow = std::chrono::seconds(settings.timings.patchRateWindowSeconds);
+    limits.retries = 3;
     return limits;
 }
 
@@ -105,13 +108,82 @@ wxString FileDownLoadThread::Download(Failure& failure) {
         return fail(sr::kErrBadPatchUrl, m_url);
     }
 
+    // A patch is kept between runs only in a folder nobody else can write:
+    // whatever it holds is run once it is complete.
+    PatchFile file;
+    const std::string partial =
+        IsPrivateFolder(m_limits.partialFolder)
+            ? PartialPatchPath(m_limits.partialFolder, m_expectedDigest.utf8_string())
+            : std::string();
+    if (!(!partial.empty() && file.Resume(partial)) && !file.Create(Narrow(m_folder))) {
+        wxLogStatus("File Save is Faild.");
+        return fail(sr::kErrPatchNotSaved);
+    }
+    if (file.Size() > 0) {
+        wxLogStatus("resuming the patch at %llu bytes", file.Size());
+    }
+    for (int attempt = 0;; ++attempt) {
+        const Outcome outcome = Transfer(target, file, attempt, failure);
+        if (outcome == Outcome::kComplete) {
+            break;
+        }
+        if (outcome == Outcome::kFailed) {
+            return wxString();
+        }
+        if (attempt >= m_limits.retries || Cancellation().IsSet()) {
+            wxLogStatus("Download is Faild.");
+            return fail(sr::kErrPatchIncomplete);
+        }
+        const auto wait = m_limits.retryBackoff * (1 << attempt);
+        wxLogStatus("the transfer was cut at %llu bytes: retry %d of %d in %lld ms", file.Size(),
+                    attempt + 1, m_limits.retries, static_cast<long long>(wait.count()));
+        if (!Cancellation().SleepFor(wait)) {
+            return fail(sr::kErrPatchIncomplete);
+        }
+    }
+    wxLogStatus("Download is Succsess.");
+
+    // The digest is of every byte of the finished file (a resumed part
+    // included), in a folder nobody else can write, taken before the move,
+    // so that a mismatching file never appears under the name the caller
+    // runs.
+    wxString digest;
+    if (!file.Finish() || !file.Digest(digest)) {
+        wxLogStatus("File Save is Faild.");
+        return fail(sr::kErrPatchNotSaved);
+    }
+    if (m_expectedDigest.empty() || digest != m_expectedDigest) {
+        wxLogStatus("File Save is Unmatch MD5.");
+        file.Remove(); // a partial patch that can't become the right one
+        m_digestedCount = m_progress->received.load();
+        return fail(sr::kErrPatchDigest, wxString::Format("%s != %s", m_expectedDigest, digest));
+    }
+    const wxString saved = m_folder + "/" + wxString::FromUTF8(target.fileName);
+    if (!file.Commit(Narrow(saved)) || !wxFileName::FileExists(saved)) {
+        wxLogStatus("File Save is Faild.");
+        return fail(sr::kErrPatchNotSaved);
+    }
+    wxLogStatus("File Save is Succsess.");
+    return saved;
+}
+
+FileDownLoadThread::Outcome FileDownLoadThread::Transfer(const DownloadTarget& target,
+                                                         PatchFile& file, int attempt,
+                                                         Failure& failure) {
+    const auto fail = [&failure](int appError) {
+        failure = {appError, wxString()};
+        return Outcome::kFailed;
+    };
     // A patch may take minutes: no deadline for the whole, but every wait
     // still ends at the silence and at the owner's cancellation.
-    const sr::Settings& settings = sr::Settings::Get();
     const sr::http::WaitRules rules{Cancellation(), std::chrono::steady_clock::time_point::max(),
                                     std::chrono::seconds(m_limits.silenceSeconds)};
     sr::http::PlainClient client;
     sr::http::SetStandardHeaders(client);
+    const unsigned long long have = file.Size();
+    if (have > 0) {
+        client.SetHeader("Range", "bytes=" + std::to_string(have) + "-");
+    }
     sr::http::PlainConnection connection(rules);
     sr::http::ReplyHead head;
     std::string bodyStart;
@@ -119,8 +191,11 @@ wxString FileDownLoadThread::Download(Failure& failure) {
     unsigned long long announced = 0;
     if (!client.Resolve(target.host, target.port) ||
         !client.Begin(connection, target.path, nullptr, head, bodyStart) ||
-        !sr::http::PlainClient::AnnouncedLength(head, known, announced) ||
-        announced > settings.maxPatchBytes) {
+        !sr::http::PlainClient::AnnouncedLength(head, known, announced)) {
+        // A server that went away between two attempts may come back.
+        if (attempt > 0 && !Cancellation().IsSet()) {
+            return Outcome::kCut;
+        }
         wxLogStatus("Download is Faild.");
         return fail(sr::kErrPatchNotOpened);
     }
@@ -130,17 +205,33 @@ wxString FileDownLoadThread::Download(Failure& failure) {
         wxLogStatus("Download is Faild.");
         return fail(sr::kErrPatchIncomplete);
     }
-    const long long total = static_cast<long long>(announced);
+    unsigned long long whole = 0;
+    const RangeAnswer answer =
+        JudgeRangeReply(have, head.Status(), head.Header("Content-Range"), announced, whole);
+    if (answer == RangeAnswer::kRefused || whole > sr::Settings::Get().maxPatchBytes) {
+        wxLogStatus("refused: status %d, range \"%s\", %llu bytes, for the bytes from %llu",
+                    head.Status(), head.Header("Content-Range").substr(0, 80), announced, have);
+        wxLogStatus("Download is Faild.");
+        if (answer == RangeAnswer::kRefused) {
+            file.Remove(); // what it holds doesn't match what the server has
+        }
+        return fail(sr::kErrPatchNotOpened);
+    }
+    if (answer == RangeAnswer::kWhole && have > 0) {
+        wxLogStatus("the server sends the whole patch: starting again");
+        if (!file.Restart()) {
+            return fail(sr::kErrPatchNotSaved);
+        }
+    }
+    const long long total = static_cast<long long>(whole);
+    long long received = answer == RangeAnswer::kRest ? static_cast<long long>(have) : 0;
     m_progress->total.store(total);
     wxLogStatus("Start Download %lld bytes", total);
-
-    PatchFile file;
-    if (!file.Create(Narrow(m_folder))) {
-        wxLogStatus("File Save is Faild.");
-        return fail(sr::kErrPatchNotSaved);
+    if (received > 0) {
+        Publish(received);
     }
+
     BodySource body(connection, std::move(bodyStart), announced);
-    long long received = 0;
     RateFloor floor(m_limits.minBytesPerSecond, m_limits.rateWindow);
     floor.Begin(RateFloor::Clock::now(), received);
     while (received < total && !Cancellation().IsSet()) {
@@ -170,32 +261,13 @@ wxString FileDownLoadThread::Download(Failure& failure) {
         }
     }
     wxLogStatus("Downloaded %lld bytes", received);
-    if (received != total) {
-        wxLogStatus("Download is Faild.");
+    if (received == total) {
+        return Outcome::kComplete;
+    }
+    if (Cancellation().IsSet()) {
         return fail(sr::kErrPatchIncomplete);
     }
-    wxLogStatus("Download is Succsess.");
-
-    // The digest is of the bytes as they went into the finished temporary
-    // file (in a folder nobody else can write), taken before the move, so that
-    // a mismatching file never appears under the name the caller runs.
-    wxString digest;
-    if (!file.Finish() || !file.Digest(digest)) {
-        wxLogStatus("File Save is Faild.");
-        return fail(sr::kErrPatchNotSaved);
-    }
-    if (m_expectedDigest.empty() || digest != m_expectedDigest) {
-        wxLogStatus("File Save is Unmatch MD5.");
-        m_digestedCount = received;
-        return fail(sr::kErrPatchDigest, wxString::Format("%s != %s", m_expectedDigest, digest));
-    }
-    const wxString saved = m_folder + "/" + wxString::FromUTF8(target.fileName);
-    if (!file.Commit(Narrow(saved)) || !wxFileName::FileExists(saved)) {
-        wxLogStatus("File Save is Faild.");
-        return fail(sr::kErrPatchNotSaved);
-    }
-    wxLogStatus("File Save is Succsess.");
-    return saved;
+    return Outcome::kCut;
 }
 
 void FileDownLoadThread::Publish(long long received) const {

@@ -13,7 +13,11 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <wx/string.h>
+
+struct DownloadTarget;
+class PatchFile;
 
 // Where a patch download stands, as its owner sees it. kReceiving comes with
 // event sr::events::kDownloadProgress, kSaved and kFailed with
@@ -67,6 +71,14 @@ struct DownloadLimits {
     // minBytesPerSecond on average; 0 lets any rate through.
     unsigned long long minBytesPerSecond = 0;
     std::chrono::milliseconds rateWindow{0};
+    // A transfer cut short (dropped, or under the rate) is taken up again
+    // where it stopped this many times, after retryBackoff, twice that, ...
+    int retries = 0;
+    std::chrono::milliseconds retryBackoff{1000};
+    // Where a patch is kept between runs (see patch_cache.h): a private
+    // folder, or empty for none. The partial patch there is resumed with a
+    // "Range" request.
+    std::string partialFolder;
 
     // The settings' values.
     static DownloadLimits FromSettings();
@@ -93,8 +105,18 @@ private:
         wxString text;
     };
 
+    // How one request for the patch ended.
+    enum class Outcome {
+        kComplete, // every byte is in the file
+        kCut,      // the transfer stopped early; another attempt may go on
+        kFailed,   // `failure` says why; no attempt can help
+    };
+
     // The whole download: the saved path, or an empty text and `failure`.
     wxString Download(Failure& failure);
+    // One request for the bytes the file lacks (all of them when it is
+    // empty), streamed to its end.
+    Outcome Transfer(const DownloadTarget& target, PatchFile& file, int attempt, Failure& failure);
     // After each stored chunk: the fields, and a progress notice unless one
     // is still pending.
     void Publish(long long received) const;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <wx/log.h>
 
@@ -23,11 +24,55 @@ PatchFile::~PatchFile() {
 }
 
 void PatchFile::Discard() {
-    m_fd.Reset();
-    if (!m_path.empty()) {
-        ::unlink(m_path.c_str());
-        m_path.clear();
+    if (m_keep && m_fd.IsOpen()) {
+        Flush(); // what has arrived is worth keeping for the next attempt
     }
+    m_fd.Reset();
+    if (!m_path.empty() && !m_keep) {
+        ::unlink(m_path.c_str());
+    }
+    m_path.clear();
+    m_keep = false;
+    m_digest.reset(); // its thread goes before the next file's
+}
+
+void PatchFile::Remove() {
+    m_keep = false;
+    m_used = 0;
+    Discard();
+}
+
+bool PatchFile::Resume(const std::string& path) {
+    Discard();
+    m_fd.Reset(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    struct stat info {};
+    if (!m_fd.IsOpen() || ::fstat(m_fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != ::geteuid() || ::lseek(m_fd.Get(), 0, SEEK_END) < 0) {
+        wxLogStatus("no partial patch \"%s\": %s", path, std::strerror(errno));
+        m_fd.Reset();
+        return false;
+    }
+    m_path = path;
+    m_keep = true;
+    m_buffer.resize(kBufferBytes);
+    m_used = 0;
+    m_written = static_cast<unsigned long long>(info.st_size);
+    m_digest = std::make_unique<BackgroundDigest>(m_fd.Get());
+    m_digest->Written(m_written);
+    return true;
+}
+
+bool PatchFile::Restart() {
+    if (!m_fd.IsOpen() || ::ftruncate(m_fd.Get(), 0) != 0 ||
+        ::lseek(m_fd.Get(), 0, SEEK_SET) != 0) {
+        wxLogStatus("emptying \"%s\" failed: %s", m_path, std::strerror(errno));
+        return false;
+    }
+    m_used = 0;
+    m_written = 0;
+    // The digest may have read the old bytes: a new one from the start.
+    m_digest = std::make_unique<BackgroundDigest>(m_fd.Get());
+    return true;
 }
 
 bool PatchFile::Create(const std::string& folder) {
@@ -104,5 +149,6 @@ bool PatchFile::Commit(const std::string& target) {
         return false;
     }
     m_path.clear();
+    m_keep = false;
     return true;
 }

@@ -25,6 +25,22 @@ public:
     // it can't be made.
     bool Create(const std::string& folder);
 
+    // Opens the partial patch at `path` (made, 0600, when missing) to add to
+    // its end; what it holds already counts as written and goes into the
+    // digest. Unlike a temporary file it stays when the object goes (what
+    // has arrived is written out first), unless Remove or Commit took it.
+    // False (logged) when it can't be opened or is not a plain file of ours.
+    bool Resume(const std::string& path);
+
+    // Empties the file to start again from its first byte.
+    bool Restart();
+
+    // The bytes written so far, buffered ones included.
+    unsigned long long Size() const { return m_written + m_used; }
+
+    // Deletes the file, whatever it is (a partial patch that can't be right).
+    void Remove();
+
     // Where the next bytes go: the free end of the buffer, `room` (> 0) bytes
     // long, valid until Added. Null (room 0) when the file isn't open.
     char* Space(std::size_t& room);
@@ -58,6 +74,7 @@ private:
 
     platform::ScopedFd m_fd;
     std::string m_path;
+    bool m_keep = false; // a partial patch: kept when the object goes
     std::unique_ptr<BackgroundDigest> m_digest;
     std::vector<char> m_buffer; // the bytes not yet written
     std::size_t m_used = 0;

@@ -1,5 +1,6 @@
 #include "common/versioncheck/version_check_thread.h"
 #include "updater/src/core/file_download_thread.h"
+#include "updater/src/core/patch_cache.h"
 #include "updater/src/core/updater_view.h"
 
 UpdaterServices RealUpdaterServices() {
@@ -10,8 +11,10 @@ UpdaterServices RealUpdaterServices() {
     };
     services.makeDownload = [](std::shared_ptr<sr::OwnerLink> link,
                                const DownloadRequest& request) -> std::unique_ptr<sr::Worker> {
+        DownloadLimits limits = DownloadLimits::FromSettings();
+        limits.partialFolder = PatchCacheFolder();
         return std::make_unique<FileDownLoadThread>(std::move(link), request.progress, request.url,
-                                                    request.folder, request.expectedDigest);
+                                                    request.folder, request.expectedDigest, limits);
     };
     services.patch = std::make_unique<ToolkitPatchProcess>();
     return services;

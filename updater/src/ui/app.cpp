@@ -7,6 +7,7 @@
 #include "common/settings.h"
 #include "common/status_log.h"
 #include "platform/machine_identity.h"
+#include "updater/src/core/patch_cache.h"
 #include "updater/src/core/restart_decision.h"
 #include "updater/src/ui/updater_frame.h"
 
@@ -33,9 +34,14 @@ bool MyApp::OnInit() {
 
     m_network = std::make_unique<sr::NetworkScope>();
     wxImage::AddHandler(new wxPNGHandler);
-    // A folder that fails leaves the path empty: the download then fails
-    // with its code instead of writing anywhere else.
-    m_downloadFolder.Create(std::string(wxFileName::GetTempDir().fn_str()));
+    // The run's folder goes beside the kept partial patches, so that a
+    // finished one moves into it by a rename. A folder that fails leaves the
+    // path empty: the download then fails with its code instead of writing
+    // anywhere else.
+    const std::string cache = PatchCacheFolder();
+    m_downloadFolder.Create(PreparePatchCache(cache, kPatchCacheMaxAge)
+                                ? cache
+                                : std::string(wxFileName::GetTempDir().fn_str()));
 
     auto* frame =
         new UpdaterFrame(nullptr, "game.exe ", wxString::FromUTF8(m_downloadFolder.Path()));

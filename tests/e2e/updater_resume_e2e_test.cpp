@@ -1,0 +1,84 @@
+// Downloads that go on where they stopped, with the real programs: a
+// transfer the service cuts at 60 % is taken up with a "Range" request and
+// the patch runs once; an updater killed in the middle of a download leaves
+// its partial patch in the cache, and the next updater completes it.
+#include "tests/e2e/updater_fixture.h"
+#include "tests/support/test_env.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace sr_e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The requests of the service's log that asked for a range of `path`.
+int RangedRequests(const std::string& log, const std::string& path) {
+    int count = 0;
+    std::size_t at = 0;
+    while ((at = log.find("GET " + path + " ", at)) != std::string::npos) {
+        const std::size_t end = log.find('\n', at);
+        count += log.substr(at, end - at).find(" range bytes=") != std::string::npos ? 1 : 0;
+        at = end;
+    }
+    return count;
+}
+
+std::size_t CachedBytes(const std::string& cache) {
+    std::size_t bytes = 0;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(cache, ignored)) {
+        bytes += entry.is_regular_file() ? entry.file_size() : 0;
+    }
+    return bytes;
+}
+
+TEST_F(UpdaterE2eTest, TransferCutAt60PercentResumesAndThePatchRunsOnce) {
+    PrepareVersionOne();
+    AddPatch("1.0.0", "1.1.0");
+    MakeCurrent("1.1.0");
+    ASSERT_TRUE(StartCuttingService(60));
+    std::string updater;
+    HandOver(&updater);
+    CloseWhenEnded(updater, "更新が終了しました。");
+
+    const std::string path =
+        "/patches/" + Md5OfFile(sr_test::TestDir() + "/patch-1.1.0.exe") + "/patch-1.1.0.exe";
+    EXPECT_EQ(m_service->RequestCount("GET " + path), 2) << m_service->RequestLog();
+    EXPECT_EQ(RangedRequests(m_service->RequestLog(), path), 1) << m_service->RequestLog();
+    EXPECT_EQ(TimesLogged(kApplyLine), 1);
+    EXPECT_EQ(InstalledVersion(), "1.1.0");
+    EXPECT_EQ(Md5OfFile(InstallDir() + "/game/game.exe"), m_md5.at("1.1.0"));
+    EXPECT_TRUE(fs::is_empty(PatchCache())) << "nothing is left in the cache";
+}
+
+TEST_F(UpdaterE2eTest, KilledUpdaterLeavesThePartForTheNextOne) {
+    PrepareVersionOne();
+    // 600 KiB at 100 KiB a second: the updater is killed well before the
+    // end. The patch changes nothing, so the run that completes it ends
+    // interrupted.
+    const std::string program = "#!/bin/sh\n#" + std::string(600 * 1024, 'x') + "\nexit 0\n";
+    AddPatchProgram("1.0.0", "1.1.0", program);
+    ASSERT_TRUE(StartSlowService(100 * 1024));
+    std::string window;
+    StartUpdater(&window);
+    ASSERT_TRUE(WaitFor("part of the patch in the cache",
+                        [] { return CachedBytes(PatchCache()) >= 128 * 1024; }));
+    Updater().Stop();
+    const std::size_t kept = CachedBytes(PatchCache());
+    EXPECT_LT(kept, program.size());
+
+    StartUpdater(&window);
+    CloseWhenEnded(window, "更新を中断しました。");
+    const std::string path =
+        "/patches/" + Md5OfFile(sr_test::TestDir() + "/patch-1.1.0.exe") + "/patch-1.1.0.exe";
+    EXPECT_EQ(RangedRequests(m_service->RequestLog(), path), 1) << m_service->RequestLog();
+    EXPECT_EQ(TimesLogged(kApplyLine), 1);
+    // The killed run's own folder waits for the week's clean-up; no partial
+    // patch is left.
+    EXPECT_EQ(CachedBytes(PatchCache()), 0u);
+}
+
+} // namespace
+} // namespace sr_e2e

@@ -1,0 +1,30 @@
+// The folder where patch downloads are kept between runs, so that a cut
+// download goes on where it stopped: "$XDG_CACHE_HOME/<app folder>/patches"
+// ("~/.cache" when the variable is unset), mode 0700. A partial patch there is
+// named by the digest it must end with ("<md5>.part"); it leaves the folder
+// when it is complete and checked, and entries nobody finished go after a week.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+// How long an unfinished entry is kept.
+constexpr std::chrono::hours kPatchCacheMaxAge{24 * 7};
+
+// The folder's path (not made); empty when neither $XDG_CACHE_HOME nor $HOME
+// is set to an absolute path.
+std::string PatchCacheFolder();
+
+// Makes `folder` (and its missing parents, 0700) and removes its entries last
+// changed more than `maxAge` ago. False (logged) when the folder can't be
+// made or is not private (see IsPrivateFolder).
+bool PreparePatchCache(const std::string& folder, std::chrono::seconds maxAge);
+
+// Whether `folder` is a real folder (not a link) of this user that nobody else
+// may enter: the only kind a partial patch is resumed from, since another user
+// could otherwise put bytes in front of a patch that is then run.
+bool IsPrivateFolder(const std::string& folder);
+
+// The partial patch for `digest` in `folder`; empty when the digest is not 32
+// lower-case hexadecimal digits (it becomes a file name).
+std::string PartialPatchPath(const std::string& folder, const std::string& digest);
