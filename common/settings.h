@@ -84,6 +84,10 @@ struct Settings {
     // together, and its entries (files and folders).
     std::uint64_t saveArchiveMaxBytes = std::uint64_t{1} << 30;
     std::uint32_t saveArchiveMaxEntries = 100000;
+    // Cap of the disk that the kept copies of one user's save folder (taken
+    // before each operation that replaces or deletes it) may take together;
+    // the oldest go first. Counted as file sizes, clones included.
+    std::uint64_t saveSnapshotMaxBytes = std::uint64_t{2} << 30;
 
     Timings timings;
 

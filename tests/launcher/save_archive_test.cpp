@@ -1,4 +1,6 @@
 #include "launcher/src/core/savedata/save_archive.h"
+#include "launcher/src/core/savedata/save_snapshots.h"
+#include "tests/launcher/folder_names.h"
 #include "tests/launcher/unpackable_entries.h"
 #include "tests/support/test_env.h"
 #include "tests/support/thread_event_recorder.h"
@@ -41,13 +43,7 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
     return tree;
 }
 
-std::set<std::string> Names(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
+using sr_test::Names;
 
 void SetTime(const std::string& path, time_t when) {
     const timeval times[2] = {{when, 0}, {when, 0}};
@@ -166,8 +162,13 @@ TEST_F(SaveArchiveTest, RoundTripCreatesAMissingSaveFolderAndReplacesAnExistingO
 
     sr_test::WriteFile(save_ + "/top.sav", "changed");
     sr_test::WriteFile(save_ + "/extra.sav", "not in the archive");
+    const auto replaced = Snapshot(save_);
     ASSERT_EQ(Unpack(archive, save_ + "/"), SaveArchiveResult::kOk);
     EXPECT_EQ(Snapshot(save_), expected);
+    // The replaced folder is kept whole as a snapshot.
+    const SaveSnapshots snapshots = SaveSnapshots::ForSaveFolder(wxString::FromUTF8(save_));
+    ASSERT_EQ(snapshots.List().size(), 1u);
+    EXPECT_EQ(Snapshot(snapshots.Root() + "/" + snapshots.List()[0].name), replaced);
     EXPECT_EQ(Names(base_), std::set<std::string>{"save"});
     EXPECT_EQ(sr_test::ReadFile(outside_ + "/secret"), "outside");
 }
@@ -368,21 +369,32 @@ TEST_F(SaveArchiveTest, RecoversFromEachInterruptedState) {
         const char* expectedTop;     // contents of "save/top.sav" afterwards
         std::set<std::string> names; // of the user folder afterwards
         bool recovered;
+        std::multiset<std::string> kept; // "top.sav" of each snapshot afterwards
     };
     const Row rows[] = {
-        {"killed while unpacking", true, true, false, "top level", {"save"}, true},
-        {"killed between the renames", false, true, true, "old", {"save"}, true},
-        {"killed before the old folder went", true, false, true, "top level", {"save"}, true},
+        {"killed while unpacking", true, true, false, "top level", {"save"}, true, {}},
+        {"killed between the renames", false, true, true, "old", {"save"}, true, {}},
+        {"killed before the old folder was kept",
+         true,
+         false,
+         true,
+         "top level",
+         {"save"},
+         true,
+         {"old"}},
         {"save folder recreated after a crash between the renames",
          true,
          true,
          true,
          "top level",
-         {"save", "save.new.abcdef", "save.old.abcdef"},
-         false},
+         {"save"},
+         true,
+         {"new", "old"}},
     };
+    const SaveSnapshots snapshots = SaveSnapshots::ForSaveFolder(wxString::FromUTF8(save_));
     for (const Row& row : rows) {
         fs::remove_all(base_);
+        fs::remove_all(snapshots.Root());
         if (row.save) {
             sr_test::WriteFile(save_ + "/top.sav", "top level");
         }
@@ -395,6 +407,11 @@ TEST_F(SaveArchiveTest, RecoversFromEachInterruptedState) {
         EXPECT_EQ(RecoverSaveFolderSwap(wxString::FromUTF8(save_)), row.recovered) << row.name;
         EXPECT_EQ(sr_test::ReadFile(save_ + "/top.sav"), row.expectedTop) << row.name;
         EXPECT_EQ(Names(base_), row.names) << row.name;
+        std::multiset<std::string> kept;
+        for (const SaveSnapshotInfo& info : snapshots.List()) {
+            kept.insert(sr_test::ReadFile(snapshots.Root() + "/" + info.name + "/top.sav"));
+        }
+        EXPECT_EQ(kept, row.kept) << row.name;
         const std::string archive = BuildArchive({{"top.sav", "downloaded"}});
         EXPECT_EQ(Unpack(archive, save_) == SaveArchiveResult::kOk, row.recovered) << row.name;
     }

@@ -8,16 +8,16 @@
 // the entries go to a fresh sibling "<save>.new.XXXXXX" (private, each file
 // flushed), and only then the folders are swapped: the save folder is renamed
 // to "<save>.old.XXXXXX" (same six characters), the new one renamed into its
-// place, and the old one deleted last. The folder states after a crash, and
-// what RecoverSaveFolderSwap makes of them:
+// place, and the old one kept as a snapshot (save_snapshots.h) last. The
+// folder states after a crash, and what RecoverSaveFolderSwap makes of them:
 //   .new.X alone                 an unpack that never finished: deleted
 //   .new.X + .old.X, no save     killed between the renames: .old.X goes back
 //                                into place (the old data wins), .new.X deleted
-//   .old.X alone, save present   killed before the old folder was deleted:
-//                                the swap had finished, .old.X deleted
+//   .old.X alone, save present   killed before the old folder was kept: the
+//                                swap had finished, .old.X becomes a snapshot
 //   .new.X + .old.X + save       something recreated the save folder after a
-//                                crash between the renames: all left alone
-//                                (logged), never guessed at
+//                                crash between the renames: the save folder
+//                                stays, .old.X and .new.X become snapshots
 // The swap is the unpack's commit point (sr::CancelFlag::CommitUnlessCancelled):
 // an owner that cancels before it gets kCancelled and an untouched save folder;
 // one that cancels while it runs waits until the swap has ended.

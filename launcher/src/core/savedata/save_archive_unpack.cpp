@@ -274,7 +274,7 @@ SaveArchiveResult UnpackSaveArchive(const void* data, std::size_t size, const wx
         bool began = false;
         const bool swapped = cancel.CommitUnlessCancelled([&] {
             began = true;
-            return SwapInNewSaveFolder(save, fresh, reason);
+            return SwapInNewSaveFolder(save, fresh, "download", reason);
         });
         if (!began) {
             reason = "the download was given up before the save folder was replaced";

@@ -1,6 +1,7 @@
 #include "launcher/src/core/savedata/save_folder_swap.h"
 
 #include "launcher/src/core/savedata/save_archive.h"
+#include "launcher/src/core/savedata/save_snapshots.h"
 #include "platform/folder_handle.h"
 #include "platform/folder_move.h"
 #include "platform/folder_tree.h"
@@ -36,6 +37,19 @@ bool Exists(const std::string& path) {
     return platform::LookAt(path, info);
 }
 
+// Keeps a former save folder as a snapshot; deletes it when that can't be done
+// (the swap it belongs to stands either way).
+void KeepOld(const std::string& save, const std::string& old, const std::string& operation) {
+    std::string name, why;
+    if (SaveSnapshots::ForSaveFolder(Text(save)).Adopt(old, operation, name, why)) {
+        return;
+    }
+    wxLogStatus("save archive: the old save folder \"%s\" can't be kept (%s)", Text(old), why);
+    if (!platform::DeleteFolder(Text(old))) { // recovery retries
+        wxLogStatus("save archive: the old save folder \"%s\" couldn't be deleted", Text(old));
+    }
+}
+
 bool Move(const std::string& from, const std::string& to, std::string& why) {
     if (platform::MoveFolderNoReplace(Text(from), Text(to)) == platform::FolderMoveResult::kMoved) {
         return true;
@@ -57,7 +71,8 @@ bool MakeNewSaveSibling(const std::string& save, std::string& newFolder, std::st
     return true;
 }
 
-bool SwapInNewSaveFolder(const std::string& save, const std::string& newFolder, std::string& why) {
+bool SwapInNewSaveFolder(const std::string& save, const std::string& newFolder,
+                         const std::string& operation, std::string& why) {
     const std::string parent = ParentOf(save);
     if (!Exists(save)) {
         const bool moved = Move(newFolder, save, why);
@@ -78,9 +93,7 @@ bool SwapInNewSaveFolder(const std::string& save, const std::string& newFolder, 
         return false;
     }
     platform::SyncPath(parent);
-    if (!platform::DeleteFolder(Text(old))) { // the swap stands; recovery retries
-        wxLogStatus("save archive: the old save folder \"%s\" couldn't be deleted", Text(old));
-    }
+    KeepOld(save, old, operation);
     return true;
 }
 
@@ -122,9 +135,14 @@ bool RecoverSaveSwapStates(const std::string& save) {
         const std::string old = save + kOldInfix + suffix;
         std::string why;
         if (kinds.second && kinds.first && Exists(save)) {
-            wxLogStatus("save archive: \"%s\", \"%s\" and the save folder all exist; left alone",
+            // Something made a new save folder after a crash between the
+            // renames. None of the three is guessed away: the save folder
+            // stays, the other two (both whole) become snapshots.
+            wxLogStatus("save archive: \"%s\", \"%s\" and the save folder all exist; the "
+                        "first two are kept as snapshots",
                         Text(fresh), Text(old));
-            ok = false;
+            KeepOld(save, old, "interrupted-old");
+            KeepOld(save, fresh, "interrupted-new");
             continue;
         }
         if (kinds.second && !Exists(save) && !Move(old, save, why)) {
@@ -132,8 +150,9 @@ bool RecoverSaveSwapStates(const std::string& save) {
             ok = false;
             continue;
         }
-        if (kinds.second && Exists(old) && !platform::DeleteFolder(Text(old))) {
-            ok = false;
+        if (kinds.second && Exists(old)) { // the swap had finished
+            KeepOld(save, old, "download");
+            ok = ok && !Exists(old);
         }
         if (kinds.first && !platform::DeleteFolder(Text(fresh))) {
             ok = false;

@@ -11,11 +11,14 @@
 bool MakeNewSaveSibling(const std::string& save, std::string& newFolder, std::string& why);
 
 // Puts `newFolder`, whose tree the caller has flushed to disk (see
-// platform::SyncFolderTree), in place of `save` (moving an existing save
-// folder aside to "<save>.old.XXXXXX" first and deleting it last). False, with `why`, when the save
-// folder couldn't be replaced: it is then as it was and `newFolder` is still there for the caller
-// to delete.
-bool SwapInNewSaveFolder(const std::string& save, const std::string& newFolder, std::string& why);
+// platform::SyncFolderTree), in place of `save`: an existing save folder is
+// moved aside to "<save>.old.XXXXXX" first and, once the new one is in place,
+// kept as a snapshot named after `operation` (save_snapshots.h; deleted only
+// when it can't be kept). False, with `why`, when the save folder couldn't be
+// replaced: it is then as it was and `newFolder` is still there for the
+// caller to delete.
+bool SwapInNewSaveFolder(const std::string& save, const std::string& newFolder,
+                         const std::string& operation, std::string& why);
 
 // RecoverSaveFolderSwap on file-system bytes.
 bool RecoverSaveSwapStates(const std::string& save);
