@@ -76,7 +76,17 @@ int OpenLogFile(const std::string& path, std::string& reason) {
     return fd;
 }
 
+// The file the log goes to, once installed (GUI thread only).
+wxString& InstalledPath() {
+    static wxString path;
+    return path;
+}
+
 } // namespace
+
+wxString StatusLogPath() {
+    return InstalledPath();
+}
 
 std::string EscapeControls(const std::string& bytes) {
     static const char kHex[] = "0123456789abcdef";
@@ -135,6 +145,7 @@ void InstallStatusLogFile() {
                      reason.c_str());
         return;
     }
+    InstalledPath() = wxString::FromUTF8(path);
     // Status records pass even in release builds (level info).
     wxLog::SetLogLevel(wxLOG_Info);
     // The chain becomes the active target and still hands every record on to

@@ -18,6 +18,10 @@ namespace sr {
 // no log file") and the program runs on without the file.
 void InstallStatusLogFile();
 
+// The file that InstallStatusLogFile made the log's, as the player can find
+// it; empty when there is none.
+wxString StatusLogPath();
+
 // Formats one status line as the file receives it (exposed for tests). One
 // record is always one line: control characters of the message (CR, LF, TAB,
 // the other C0 characters, DEL) appear as \r, \n, \t and \xNN, so a text from

@@ -18,9 +18,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace sr_e2e {
@@ -85,6 +88,11 @@ protected:
     // Offline with a last user (no service: the version check is skipped and
     // the sign-in dialog closed), then "ゲーム開始" by its keyboard default.
     testing::AssertionResult StartGameOffline(ChildProcess*& launcher) {
+        testing::AssertionResult done = ReachOfflineMainWindow(launcher);
+        return done ? PressGameStart() : done;
+    }
+
+    testing::AssertionResult ReachOfflineMainWindow(ChildProcess*& launcher) {
         LayOutInstallation();
         PointAtClosedPorts();
         WriteRegValue("LastSignInUser", wxString::FromUTF8(kPlayerName));
@@ -95,18 +103,20 @@ protected:
         if (done && !CloseWindow(dialog)) {
             done = testing::AssertionFailure() << "the sign-in dialog could not be closed";
         }
-        if (done) {
-            done = WaitForMainWindowTitle(kOfflineTitle);
-        }
-        return done ? PressGameStart() : done;
+        return done ? WaitForMainWindowTitle(kOfflineTitle) : done;
     }
 
     testing::AssertionResult PressGameStart() {
+        testing::AssertionResult pressed = PressGameStartOnly();
+        return pressed ? WaitFor("the game to start", [&] { return ReadGamePid(); }) : pressed;
+    }
+
+    testing::AssertionResult PressGameStartOnly() {
         const std::vector<std::string> mains = MainWindows();
         if (mains.size() != 1 || !PressKeys(mains.front(), {"Return"})) {
             return testing::AssertionFailure() << "no main window to press in\n" << Diagnostics();
         }
-        return WaitFor("the game to start", [&] { return ReadGamePid(); });
+        return testing::AssertionSuccess();
     }
 
     // The peer's process id as it reported it; false before it did.
@@ -349,4 +359,53 @@ TEST_F(LauncherGameStartTest, AGameThatGetsTheConversationWrongLeavesALauncherTh
 }
 
 } // namespace
+
+// A game that can't be executed at all, or one that fails before its
+// hand-shake, is told to the player before the launcher ends; the launcher
+// doesn't just vanish.
+TEST_F(LauncherGameStartTest, AGameThatCannotStartOrFailsAtOnceIsToldBeforeTheLauncherEnds) {
+    struct Row {
+        const char* name;
+        std::function<void(const std::string& game)> spoil; // the game.exe in place
+        const char* switches;
+        const char* caption; // of the box the player sees
+        const char* logLine;
+    };
+    const Row rows[] = {
+        {"not executable", [](const std::string& game) { ::chmod(game.c_str(), 0644); }, "",
+         "Error", "Execution of './game.exe /startgame' failed."},
+        {"not a program",
+         [](const std::string& game) {
+             std::ofstream(game, std::ios::trunc) << "echo a shell ran me\n";
+         },
+         "", "Error", "The game could not be executed: Exec format error"},
+        {"exit status 3", [](const std::string&) {}, "--exit-status=3", "^ゲームが終了しました$",
+         "The game ended (exit status 3)."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GameWillRunWith(row.switches);
+        ChildProcess* launcher = nullptr;
+        ASSERT_TRUE(ReachOfflineMainWindow(launcher));
+        row.spoil(InstallDir() + "/game/game.exe");
+        const auto pressed = std::chrono::steady_clock::now();
+        ASSERT_TRUE(PressGameStartOnly());
+        ASSERT_TRUE(AnswerMessageBox(row.caption)) << All();
+        ASSERT_TRUE(WaitForLauncherEnd(*launcher)) << All();
+        const auto ended = std::chrono::steady_clock::now();
+        EXPECT_EQ(launcher->ExitCode(), 0);
+        EXPECT_NE(StatusLog().find(row.logLine), std::string::npos) << All();
+        if (*row.switches == '\0') {
+            // Nothing of the game ever ran; the hand-shake's time-out closes.
+            EXPECT_EQ(PeerReport(), "");
+            EXPECT_NE(StatusLog().find(" 名前付きパイプへの接続が有りませんでした"),
+                      std::string::npos)
+                << All();
+            EXPECT_GE(ended - pressed, std::chrono::seconds(3)) << "closed before the time-out";
+        }
+        StartNextRowAfresh();
+        LayOutInstallation();
+    }
+}
+
 } // namespace sr_e2e

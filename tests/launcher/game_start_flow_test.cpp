@@ -36,9 +36,13 @@ public:
     long gamePid = 4242;          // 0: the start fails
     std::function<long()> launch; // when set, starts the game instead
 
-    long LaunchGame(const wxString& path) override {
+    long LaunchGame(const wxString& path, wxString& failure) override {
         calls.push_back("launch " + path.utf8_string());
-        return launch ? launch() : gamePid;
+        const long pid = launch ? launch() : gamePid;
+        if (pid <= 0) {
+            failure = "Exec format error";
+        }
+        return pid;
     }
     void HideWindow() override { calls.push_back("hide"); }
     void CloseWindow(bool force) override { calls.push_back(force ? "close forced" : "close"); }
@@ -213,6 +217,7 @@ TEST_F(GameStartFlowTest, AGameThatDoesNotStartLeavesTheWorkerRefusingEveryClien
     m_flow->OnGameStartButton();
     EXPECT_EQ(m_game.control->gamePid.load(), HandshakeControl::kNoGame);
     EXPECT_EQ(m_port.calls.back(), "hide") << "the hand-shake's time-out closes the launcher";
+    EXPECT_TRUE(Logged("The game could not be executed: Exec format error"));
 }
 
 TEST_F(GameStartFlowTest, AGameThatVanishedBeforeThePressIsReportedAndNothingStarts) {
@@ -324,22 +329,53 @@ TEST_F(GameStartFlowTest, TheEndOfTheConversationClosesForcedOneDelayLater) {
     EXPECT_TRUE(Logged("MainFrame::OnIPCDisonnection()"));
 }
 
-TEST_F(GameStartFlowTest, TheGameEndingClosesForcedInEveryStateAfterTheButton) {
-    for (bool serving : {false, true}) {
-        SCOPED_TRACE(serving ? "serving" : "starting");
+TEST_F(GameStartFlowTest, TheGameEndingClosesForcedAndAnEarlyFailureIsToldFirst) {
+    struct Row {
+        const char* name;
+        bool serving;
+        platform::ChildExit exit;
+        const char* message; // the start of the message's text; empty: none
+    };
+    const Row rows[] = {
+        {"ends normally while starting", false, {false, 0}, ""},
+        {"exit status 3 while starting",
+         false,
+         {false, 3},
+         "ゲームが起動の途中で終了しました。(終了コード 3)"},
+        {"signal while starting",
+         false,
+         {true, 11},
+         "ゲームが起動の途中で終了しました。(シグナル 11)"},
+        // After the hand-shake the game's own end is the normal way out.
+        {"exit status 3 while serving", true, {false, 3}, ""},
+        {"signal while serving", true, {true, 9}, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         Fresh();
-        if (serving) {
+        if (row.serving) {
             StartAndServe();
         } else {
             m_flow->OnGameStartButton();
         }
         m_port.calls.clear();
-        m_flow->OnProcessTerminated();
+        m_view.messages.clear();
+        m_flow->OnProcessTerminated(row.exit);
         const std::vector<std::string> expected = {"stop check timer", "close forced"};
         EXPECT_EQ(m_port.calls, expected);
         EXPECT_EQ(m_flow->CurrentState(), GameStartFlow::State::kClosing);
+        if (*row.message) {
+            ASSERT_EQ(m_view.messages.size(), 1u);
+            EXPECT_EQ(
+                m_view.messages[0].rfind(std::string("ゲームが終了しました|") + row.message, 0), 0u)
+                << m_view.messages[0];
+            EXPECT_NE(m_view.messages[0].find("ログファイル: "), std::string::npos);
+        } else {
+            EXPECT_TRUE(m_view.messages.empty());
+        }
+        EXPECT_TRUE(Logged("The game ended (" + platform::DescribeChildExit(row.exit) + ")."));
         m_flow->OnCheckIPCConnection();
-        m_flow->OnProcessTerminated();
+        m_flow->OnProcessTerminated(row.exit);
         EXPECT_EQ(m_port.calls, expected) << "a closing launcher closes once";
     }
 }

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     report.Line("started, process " + std::to_string(::getpid()));
     if (options.exitAtOnce) {
         report.Line("exiting at once");
-        return 0;
+        return options.exitStatus;
     }
     std::signal(SIGTERM, OnEndSignal);
     std::signal(SIGINT, OnEndSignal);

@@ -21,6 +21,7 @@ bool ParseNumber(const std::string& text, int& out) {
 const char* Usage() {
     return "usage: game.exe [/startgame] [switches]   (switches also from GAMEPEER_OPTIONS)\n"
            "  --exit-at-once        end at once, before the pipe\n"
+           "  --exit-status=N       end at once with exit status N\n"
            "  --never-connect       never connect to the pipe\n"
            "  --reply=KIND          answer the service name with KIND: correct, nul, wrong,\n"
            "                        prefix, empty, other-key, length-only, huge-length\n"
@@ -63,6 +64,9 @@ bool ParseOptions(const std::vector<std::string>& args, PeerOptions& options, st
             continue;
         } else if (arg == "--exit-at-once") {
             options.exitAtOnce = true;
+        } else if (name == "--exit-status") {
+            options.exitAtOnce = true;
+            ok = ParseNumber(value, options.exitStatus) && options.exitStatus < 256;
         } else if (arg == "--never-connect") {
             options.neverConnect = true;
         } else if (arg == "--stay") {

@@ -31,6 +31,7 @@ enum class Results {
 
 struct PeerOptions {
     bool exitAtOnce = false;   // ends before it does anything
+    int exitStatus = 0;        // with this exit status
     bool neverConnect = false; // never opens the pipe
     Reply reply = Reply::kCorrect;
     bool misbehaveOnPassword = false; // the reply choice applies to the second frame

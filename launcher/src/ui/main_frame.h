@@ -68,7 +68,7 @@ public:
     // --- The game (main_frame_game.cpp) ---
     // The game watcher's call when the game process has ended: deletes the
     // watcher and closes the window.
-    void OnProcessTerminated();
+    void OnProcessTerminated(const platform::ChildExit& exit);
     // Registered with the conversation service: the game's conversation
     // began / ended.
     void OnIPCConnection();
@@ -79,7 +79,7 @@ public:
     void AddAchievement(const wxMemoryBuffer& buffer) override;
 
     // --- GameStartPort ---
-    long LaunchGame(const wxString& gamePath) override;
+    long LaunchGame(const wxString& gamePath, wxString& failure) override;
     void HideWindow() override;
     void CloseWindow(bool force) override;
     void StartCheckTimer(int periodMs) override;

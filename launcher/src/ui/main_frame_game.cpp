@@ -7,6 +7,7 @@
 #include "common/worker/event_ids.h"
 #include "launcher/src/ui/my_process.h"
 
+#include <cstring>
 #include <wx/app.h>
 #include <wx/utils.h>
 
@@ -32,10 +33,9 @@ void MainFrame::TearDownGameStart() {
 }
 
 void MainFrame::DetachGameWatcher() {
-    if (m_process) {
-        m_process->DetachFromWindow();
-        m_process = nullptr;
-    }
+    // The game runs on; nobody watches it any more.
+    delete m_process;
+    m_process = nullptr;
 }
 
 void MainFrame::OnGameStartButton(wxCommandEvent& event) {
@@ -76,11 +76,11 @@ void MainFrame::OnCloseTimer(wxTimerEvent&) {
     }
 }
 
-void MainFrame::OnProcessTerminated() {
+void MainFrame::OnProcessTerminated(const platform::ChildExit& exit) {
     delete m_process;
     m_process = nullptr;
     if (GameStartFlow* game = m_controller->Game()) {
-        game->OnProcessTerminated();
+        game->OnProcessTerminated(exit);
     }
 }
 
@@ -98,17 +98,16 @@ void MainFrame::AddAchievement(const wxMemoryBuffer& buffer) {
 
 // --- GameStartPort ---
 
-long MainFrame::LaunchGame(const wxString& gamePath) {
-    const wxString command = gamePath + " /startgame";
-    auto* process = new MyProcess(this, command);
-    // An argument vector, never a shell line: the path may hold anything.
-    const wchar_t* argv[] = {gamePath.wc_str(), L"/startgame", nullptr};
-    const long pid = wxExecute(argv, wxEXEC_ASYNC, process);
+long MainFrame::LaunchGame(const wxString& gamePath, wxString& failure) {
+    // An argument vector, never a shell line: the path may hold anything. The
+    // exec's own failure comes back here, not only to a forked child.
+    int error = 0;
+    const long pid = platform::SpawnProgram(std::string(gamePath.fn_str()), {"/startgame"}, error);
     if (pid <= 0) {
-        delete process;
+        failure = wxString::FromUTF8(std::strerror(error));
         return 0;
     }
-    m_process = process;
+    m_process = new MyProcess(this, pid, gamePath + " /startgame");
     return pid;
 }
 

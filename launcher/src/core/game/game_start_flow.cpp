@@ -1,10 +1,11 @@
 #include "launcher/src/core/game/game_start_flow.h"
 
 #include "common/app_error.h"
+#include "common/status_log.h"
 #include "launcher/src/core/game/game_status_pool.h"
-#include "launcher/src/core/startup/install_check.h"
 #include "launcher/src/core/game/placeholder_game_link_server.h"
 #include "launcher/src/core/game/service_name.h"
+#include "launcher/src/core/startup/install_check.h"
 
 #include <ctime>
 #include <utility>
@@ -70,10 +71,12 @@ void GameStartFlow::OnGameStartButton() {
     }
 
     const wxString commandLine = gamePath + " /startgame";
-    const long pid = m_port.LaunchGame(gamePath);
+    wxString failure;
+    const long pid = m_port.LaunchGame(gamePath, failure);
     if (pid > 0) {
         wxLogStatus("Process %ld (%s) launched.", pid, commandLine);
     } else {
+        wxLogStatus("The game could not be executed: %s", failure);
         wxLogError("Execution of '%s' failed.", commandLine);
     }
     // Lets the worker accept the game's connection, or refuse any after a
@@ -159,7 +162,21 @@ void GameStartFlow::OnCheckIPCConnection() {
     }
 }
 
-void GameStartFlow::OnProcessTerminated() {
+void GameStartFlow::OnProcessTerminated(const platform::ChildExit& exit) {
+    const wxString how = wxString::FromUTF8(platform::DescribeChildExit(exit));
+    wxLogStatus("The game ended (%s).", how);
+    if (m_state == State::kStarting && exit.Failed()) {
+        const wxString log = sr::StatusLogPath();
+        m_view.ShowMessage(
+            wxString::FromUTF8("ゲームが終了しました"),
+            wxString::Format(wxString::FromUTF8("ゲームが起動の途中で終了しました。(%s)\n"
+                                                "ログファイル: %s"),
+                             exit.signalled
+                                 ? wxString::Format(wxString::FromUTF8("シグナル %d"), exit.code)
+                                 : wxString::Format(wxString::FromUTF8("終了コード %d"), exit.code),
+                             log.empty() ? wxString::FromUTF8("なし") : log),
+            LauncherView::Icon::kError);
+    }
     CloseLauncher(true);
 }
 

@@ -24,9 +24,10 @@
 #include "common/worker/job_owner.h"
 #include "launcher/src/core/game/game_link_server.h"
 #include "launcher/src/core/game/game_start_port.h"
+#include "launcher/src/core/game/notice_service_name_thread.h"
 #include "launcher/src/core/launcher_services.h"
 #include "launcher/src/core/launcher_view.h"
-#include "launcher/src/core/game/notice_service_name_thread.h"
+#include "platform/program_spawn.h"
 
 #include <cstdint>
 #include <functional>
@@ -76,8 +77,11 @@ public:
     void OnIPCDisconnection();
     void OnCheckIPCConnection();
     void OnCloseTimer();
-    // The game process ended (its exit code doesn't matter).
-    void OnProcessTerminated();
+    // The game process ended. A game that fails (an exit status other than 0,
+    // or a signal) before its hand-shake completed gets a message naming how
+    // it ended and where the log is, so the player doesn't see the launcher
+    // just vanish; otherwise how it ended doesn't matter.
+    void OnProcessTerminated(const platform::ChildExit& exit = {});
 
     // The game's results, each one packed MessagePack object, into the pool.
     void AddDungeonResult(const wxMemoryBuffer& buffer);

@@ -12,8 +12,10 @@ public:
     virtual ~GameStartPort() = default;
 
     // Starts `gamePath` with the one argument "/startgame", asynchronously, as
-    // the watched game process. Its process id, or 0 when it didn't start.
-    virtual long LaunchGame(const wxString& gamePath) = 0;
+    // the watched game process, never through a shell. Its process id, or 0
+    // when it could not be executed, with the reason in `failure` (the
+    // system's text, for the log).
+    virtual long LaunchGame(const wxString& gamePath, wxString& failure) = 0;
 
     virtual void HideWindow() = 0;
     // Closes the main window and thereby the launcher; `force`: no veto.
