@@ -16,6 +16,7 @@ PACKAGES=(
   xvfb xauth x11-utils fonts-noto-cjk xdotool imagemagick libx11-dev
   openssl python3 python3-cryptography curl
   zip unzip
+  at-spi2-core python3-pyatspi dbus-daemon
 )
 
 missing=()

@@ -88,6 +88,10 @@ void MainFrame::OnClose(wxCloseEvent& event) {
     // stops their requests).
     DetachGameWatcher();
     event.Skip();
+    // The toolkit destroys the window in idle time. A close that came from
+    // something other than input (the accessibility action, a signal) is
+    // followed by no event that would bring idle time: ask for it.
+    wxWakeUpIdle();
 }
 
 void MainFrame::OnExitButton(wxCommandEvent&) {

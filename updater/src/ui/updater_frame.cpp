@@ -3,6 +3,7 @@
 #include "resources/embedded.h"
 
 #include <utility>
+#include <wx/app.h>
 #include <wx/icon.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -74,6 +75,9 @@ void UpdaterFrame::OnClose(wxCloseEvent& event) {
         return;
     }
     Destroy();
+    // The window goes in idle time; a close without input behind it (the
+    // accessibility action) brings none by itself.
+    wxWakeUpIdle();
 }
 
 bool UpdaterFrame::AskCancel() {

@@ -1,0 +1,98 @@
+#!/usr/bin/python3
+"""Drives a program's windows through the accessibility bus (AT-SPI) only: no
+pointer and no key event reaches the program. The end-to-end tests run it on
+the session bus that they started for the program under test.
+
+  a11y_tool.py press PID NAME     run the default action of the button NAME
+  a11y_tool.py unnamed PID        list the controls of PID's windows without a
+                                  name, one per line ("role in window")
+
+Exit status 0 when done, 1 when PID has no such control, 2 on a usage error.
+"""
+import sys
+import time
+
+import pyatspi
+
+# Roles that the player reaches and a screen reader announces by name.
+NAMED_ROLES = {
+    pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX,
+    pyatspi.ROLE_RADIO_BUTTON, pyatspi.ROLE_TEXT, pyatspi.ROLE_PASSWORD_TEXT,
+    pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_SLIDER, pyatspi.ROLE_SPIN_BUTTON,
+    pyatspi.ROLE_LIST, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_PAGE_TAB,
+    pyatspi.ROLE_PROGRESS_BAR, pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG,
+    pyatspi.ROLE_ALERT, pyatspi.ROLE_ENTRY,
+}
+
+
+def application(pid, wait_s=20):
+    """The accessible application of process PID, once it has registered."""
+    deadline = time.monotonic() + wait_s
+    while time.monotonic() < deadline:
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in desktop:
+            try:
+                if app is not None and app.get_process_id() == pid and app.childCount > 0:
+                    return app
+            except Exception:  # an application that went away meanwhile
+                continue
+        time.sleep(0.2)
+    return None
+
+
+def walk(node, depth=0):
+    yield node
+    if depth > 40:
+        return
+    for child in node:
+        if child is not None:
+            yield from walk(child, depth + 1)
+
+
+def showing(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def press(pid, name, wait_s=20):
+    """Waits until the button NAME is shown and enabled, then runs its action."""
+    app = application(pid)
+    if app is None:
+        print("no accessible application for process %d" % pid)
+        return 1
+    deadline = time.monotonic() + wait_s
+    while time.monotonic() < deadline:
+        for node in walk(app):
+            if (node.getRole() == pyatspi.ROLE_PUSH_BUTTON and node.name == name
+                    and showing(node) and node.getState().contains(pyatspi.STATE_SENSITIVE)):
+                node.queryAction().doAction(0)
+                return 0
+        time.sleep(0.2)
+    print("no enabled button named %r" % name)
+    return 1
+
+
+def unnamed(pid):
+    app = application(pid)
+    if app is None:
+        print("no accessible application for process %d" % pid)
+        return 1
+    for window in app:
+        if window is None or not showing(window):
+            continue
+        for node in walk(window):
+            if node.getRole() in NAMED_ROLES and showing(node) and not node.name.strip():
+                print("%s in %s" % (node.getRoleName(), window.name))
+    return 0
+
+
+def main(argv):
+    if len(argv) == 4 and argv[1] == "press":
+        return press(int(argv[2]), argv[3])
+    if len(argv) == 3 and argv[1] == "unnamed":
+        return unnamed(int(argv[2]))
+    print(__doc__)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
