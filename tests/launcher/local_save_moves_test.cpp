@@ -1,10 +1,13 @@
 #include "common/registry_store.h"
 #include "launcher/src/core/savedata/local_save_moves.h"
+#include "launcher/src/core/savedata/save_snapshots.h"
 #include "launcher/src/core/user_folders.h"
 #include "tests/launcher/save_data_test_view.h"
 #include "tests/support/test_env.h"
 
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -157,6 +160,47 @@ TEST_F(LocalSaveMovesTest, ResetDeletesTheSaveFolderOnlyOnOk) {
                   "データリセットの完了|セーブデータのリセットが正常に完了しました。",
                   "データリセットの失敗|セーブデータの削除に失敗しました。\n一部のデータが削除され"
                   "ていない恐れがあります。"}));
+}
+
+} // namespace
+
+namespace {
+
+// Every local operation that replaces or deletes the current user's save
+// folder keeps it first, whole, among that user's snapshots.
+TEST_F(LocalSaveMovesTest, EachOperationThatReplacesTheSaveFolderKeepsItFirst) {
+    struct Row {
+        const char* name;
+        std::deque<bool> answers;
+        std::function<void(LocalSaveMoves&)> run;
+        const char* operation;
+    };
+    const Row rows[] = {
+        {"reset", {true}, [](LocalSaveMoves& moves) { moves.Reset(); }, "reset"},
+        {"recover", {true, true}, [](LocalSaveMoves& moves) { moves.Recover(); }, "recover"},
+        {"move", {true, true}, [](LocalSaveMoves& moves) { moves.Move(); }, "move"},
+    };
+    const std::string save = Base() + kCurrentKey + "/save";
+    for (const Row& row : rows) {
+        fs::remove_all(Base());
+        const SaveSnapshots snapshots = SaveSnapshots::ForSaveFolder(wxString::FromUTF8(save));
+        fs::remove_all(snapshots.Root());
+        sr_test::WriteFile(save + "/g00.sav", "current");
+        sr_test::WriteFile(save + "/sub/g01.sav", "current too");
+        sr_test::WriteFile(Base() + "Anonymous/save/g00.sav", "anonymous");
+        sr_test::WriteFile(Base() + kOtherKey + "/save/g00.sav", "other");
+        const auto before = sr_test::FileTree(save);
+        view_ = ScriptedSaveView();
+        view_.answers = row.answers;
+        view_.typedNames = {kOther};
+        LocalSaveMoves moves = Moves();
+        row.run(moves);
+        const std::vector<SaveSnapshotInfo> kept = snapshots.List();
+        ASSERT_EQ(kept.size(), 1u) << row.name;
+        EXPECT_NE(kept[0].name.find(std::string("-") + row.operation), std::string::npos)
+            << row.name;
+        EXPECT_EQ(sr_test::FileTree(snapshots.Root() + "/" + kept[0].name), before) << row.name;
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "common/registry_store.h"
 #include "common/settings.h"
 #include "launcher/src/core/savedata/save_archive.h"
+#include "launcher/src/core/savedata/save_snapshots.h"
 #include "launcher/src/core/savedata/take_over.h"
 #include "launcher/src/core/savedata/take_over_flow.h"
 #include "tests/launcher/save_data_test_view.h"
@@ -206,6 +207,13 @@ TEST_F(TakeOverTest, OnlyATopLevelG00SavIsTakenAndReplacesT00Sav) {
         EXPECT_EQ(sr_test::ReadFile(save_ + "/t00.sav"), row.expected) << row.name;
         EXPECT_EQ(sr_test::ReadFile(save_ + "/g00.sav"), "this game's own") << row.name;
     }
+
+    // The take-over kept the save folder as it was before it wrote "t00.sav".
+    const SaveSnapshots kept = SaveSnapshots::ForSaveFolder(wxString::FromUTF8(save_));
+    const std::vector<SaveSnapshotInfo> list = kept.List();
+    ASSERT_FALSE(list.empty());
+    EXPECT_NE(list[0].name.find("-take-over"), std::string::npos) << list[0].name;
+    EXPECT_EQ(sr_test::ReadFile(kept.Root() + "/" + list[0].name + "/t00.sav"), "before");
 
     // Product "7" in both paths; a missing save folder is made.
     replies_.clear();

@@ -3,8 +3,14 @@
 #include "common/registry_store.h"
 #include "launcher/src/core/game/game_status_pool.h"
 #include "launcher/src/core/savedata/save_archive.h"
+#include "launcher/src/core/savedata/save_snapshots.h"
 #include "launcher/src/core/user_folders.h"
 #include "platform/atomic_file.h"
+#include "platform/folder_handle.h"
+#include "platform/folder_tree.h"
+
+#include <string>
+#include <vector>
 
 #include <wx/log.h>
 
@@ -26,12 +32,27 @@ void RemoveStaleTemporaryFiles() {
     if (GetLastUserLocalFolder(localFolder)) {
         RemoveBeside(std::string(localFolder.fn_str()), kGameStatusFileName);
     }
-    // A download killed part way: its folders beside the save folder, and a
-    // take-over's "t00.sav" killed mid-write.
-    wxString saveFolder;
-    GetSaveFolder(saveFolder);
-    if (!saveFolder.empty()) {
-        RecoverSaveFolderSwap(saveFolder.substr(0, saveFolder.size() - 1));
-        RemoveBeside(std::string(saveFolder.fn_str()), "t00.sav");
+    // For every user folder, not only the current user's (a launcher killed
+    // while another user was signed in): a download or restore killed part
+    // way (its folders beside the save folder), a take-over's "t00.sav" killed
+    // mid-write, and a snapshot killed while it was made or removed.
+    const std::string base = platform::FsPath(GetUserDataBaseFolder());
+    const platform::FolderHandle folder = platform::FolderHandle::Open(base, false);
+    std::vector<std::string> names;
+    if (folder.IsOpen()) {
+        folder.List(names);
+    }
+    for (const std::string& name : names) {
+        platform::EntryInfo info;
+        if (!folder.Look(name, info) || info.kind != platform::EntryKind::kFolder) {
+            continue;
+        }
+        const std::string save = base + "/" + name + "/save";
+        const wxString saveText(save.c_str(), *wxConvFileName);
+        RecoverSaveFolderSwap(saveText);
+        if (platform::FolderHandle::Open(save, false).IsOpen()) {
+            RemoveBeside(save, "t00.sav");
+        }
+        SaveSnapshots::ForSaveFolder(saveText).CleanUp();
     }
 }

@@ -4,9 +4,10 @@
 #pragma once
 
 // Removes the left-over temporaries of the registry store's value in the
-// user's hive and of the current user's "gamestatus.bin" and "t00.sav", and
-// puts the current user's save folder right after a download killed part way
-// (RecoverSaveFolderSwap). Nothing else is touched; without a current user
-// only the store is cleaned. Call it once at
-// start-up on the GUI thread, before anything writes those files.
+// user's hive, of the current user's "gamestatus.bin" and of every user's
+// "t00.sav", puts every user's save folder right after a download or restore
+// killed part way (RecoverSaveFolderSwap), and removes what a snapshot killed
+// while it was made left (SaveSnapshots::CleanUp). Nothing else is touched.
+// Call it once at start-up on the GUI thread, before anything writes those
+// files.
 void RemoveStaleTemporaryFiles();

@@ -4,12 +4,15 @@
 #include "common/platform_setup.h"
 #include "common/settings.h"
 #include "common/status_log.h"
-#include "launcher/src/core/startup/skip_update.h"
+#include "launcher/src/core/savedata/save_snapshot_command.h"
 #include "launcher/src/core/stale_temporaries.h"
+#include "launcher/src/core/startup/skip_update.h"
+#include "launcher/src/ui/command_line.h"
 #include "launcher/src/ui/main_frame.h"
 #include "launcher/src/ui/production_services.h"
 #include "platform/machine_identity.h"
 
+#include <iostream>
 #include <wx/image.h>
 #include <wx/log.h>
 
@@ -23,13 +26,21 @@ bool MyApp::OnInit() {
     // The stand-ins' folders and code page, from the settings, before any of
     // them is used.
     sr::ConfigurePlatform(sr::Settings::Get());
-    // Our own path, for the updater to start us again. There are no options:
-    // every further argument is ignored (main() hands the toolkit none).
+    // Our own path, for the updater to start us again. The only arguments
+    // read are the snapshot commands (CommandLine(); the toolkit gets none).
     const wxString ownPath = argc > 0 ? argv[0] : wxString();
 
     // One launcher per user.
     m_checker = sr::ClaimSingleInstance(platform::LoginName());
     if (!m_checker) {
+        return false;
+    }
+    // A snapshot command runs instead of the window, while no other launcher
+    // of this user can touch the save folder.
+    int commandExit = 0;
+    if (RunSaveSnapshotCommand(CommandLine(), std::cout, commandExit)) {
+        std::cout.flush();
+        SetCommandExitCode(commandExit);
         return false;
     }
 

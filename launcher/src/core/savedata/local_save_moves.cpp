@@ -1,6 +1,7 @@
 #include "launcher/src/core/savedata/local_save_moves.h"
 
 #include "common/registry_store.h"
+#include "launcher/src/core/savedata/save_snapshots.h"
 #include "launcher/src/core/user_folders.h"
 #include "platform/folder_move.h"
 #include "platform/folder_tree.h"
@@ -41,6 +42,10 @@ void LocalSaveMoves::Reset() {
                               "それでもよろしいですか？\n"
                               "注意：ネットワーク上のセーブデータは残ります。"))) {
         return;
+    }
+    wxString saveFolder;
+    if (GetSaveFolder(saveFolder)) {
+        KeepSaveSnapshot(saveFolder, "reset");
     }
     if (ResetSaveFolder()) {
         m_view.ShowMessage(U("データリセットの完了"),
@@ -136,6 +141,7 @@ void LocalSaveMoves::Move() {
     }
     // The current data is safe in the backup; a target that can't be cleared
     // away is reported rather than merged into.
+    KeepSaveSnapshot(target + "/save", "move");
     const bool moved =
         platform::DeleteFolder(target) &&
         platform::MoveFolderNoReplace(source, target) == platform::FolderMoveResult::kMoved;
@@ -186,6 +192,7 @@ void LocalSaveMoves::Recover() {
                                Icon::kError);
             return;
         }
+        KeepSaveSnapshot(userFolder + "/save", "recover");
         if (!platform::DeleteFolder(userFolder)) {
             m_view.ShowMessage(failedCaption, failedMessage, Icon::kError);
             return;

@@ -250,3 +250,13 @@ bool SaveSnapshots::Restore(const std::string& name, const std::string& saveFold
     wxLogStatus("save snapshots: %s restored to \"%s\"", Text(name), Text(saveFolder));
     return true;
 }
+
+bool KeepSaveSnapshot(const wxString& saveFolder, const std::string& operation) {
+    std::string name, why;
+    if (SaveSnapshots::ForSaveFolder(saveFolder)
+            .Take(platform::FsPath(saveFolder), operation, name, why)) {
+        return true;
+    }
+    wxLogStatus("save snapshots: \"%s\" not kept before %s: %s", saveFolder, operation, why);
+    return false;
+}

@@ -72,3 +72,9 @@ private:
     std::string m_root;
     SaveSnapshotLimits m_limits;
 };
+
+// Keeps `saveFolder` (a user's "<user folder>/save") as a snapshot named after
+// `operation` before that operation replaces or deletes it. A snapshot that
+// can't be made is logged and the operation goes on as it always did. Runs
+// on any thread.
+bool KeepSaveSnapshot(const wxString& saveFolder, const std::string& operation);

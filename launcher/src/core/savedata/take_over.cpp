@@ -5,6 +5,7 @@
 #include "common/endpoints/save_data_list_message.h"
 #include "common/endpoints/save_download_message.h"
 #include "launcher/src/core/savedata/save_archive_names.h"
+#include "launcher/src/core/savedata/save_snapshots.h"
 #include "platform/atomic_file.h"
 #include "platform/folder_tree.h"
 
@@ -196,6 +197,7 @@ TakeOverResult TakeOverSaveData(const TakeOverRequest& request, const TakeOverGe
     bool began = false;
     const bool written = cancel.CommitUnlessCancelled([&] {
         began = true;
+        KeepSaveSnapshot(request.saveFolder, "take-over");
         return !folder.empty() && platform::MakeFolders(folder, platform::kPrivateFolderMode) &&
                platform::WriteFileAtomically(folder + "/t00.sav", save.data(), save.size(), 0600,
                                              &why);
