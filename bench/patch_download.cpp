@@ -1,11 +1,12 @@
-// bench-patch-download URL FOLDER MD5: runs the updater's download worker
+// bench-patch-download URL FOLDER MD5 [CACHE]: runs the updater's download worker
 // once, as the updater window would (an owner that looks at the progress
 // fields every 32 ms and clears the pending flag of each progress event), and
 // prints "BYTES SECONDS RECEIVED_SECONDS PEAK_KIB": the bytes saved, the time
 // from start to the end event (the whole work: transfer, digest,
 // rename), the time until the fields showed every byte received (at the 32 ms
-// sampling), and the process's peak resident memory (VmHWM). Exit status 0 only when the patch was
-// saved.
+// sampling), and the process's peak resident memory (VmHWM). With CACHE (a
+// private folder), a partial patch "MD5.part" there is resumed as the updater
+// resumes it. Exit status 0 only when the patch was saved.
 #include "bench/proc_info.h"
 #include "common/worker/job_owner.h"
 #include "updater/src/core/file_download_thread.h"
@@ -19,8 +20,8 @@
 #include <wx/init.h>
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s URL FOLDER MD5\n", argv[0]);
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: %s URL FOLDER MD5 [CACHE]\n", argv[0]);
         return 2;
     }
     wxInitializer toolkit;
@@ -36,8 +37,12 @@ int main(int argc, char** argv) {
     });
     const auto start = std::chrono::steady_clock::now();
     if (!job.Start([&](std::shared_ptr<sr::OwnerLink> link) {
+            DownloadLimits limits = DownloadLimits::FromSettings();
+            if (argc == 5) {
+                limits.partialFolder = argv[4];
+            }
             return std::make_unique<FileDownLoadThread>(std::move(link), progress, argv[1], argv[2],
-                                                        argv[3]);
+                                                        argv[3], limits);
         })) {
         return 1;
     }
