@@ -15,6 +15,8 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <wx/choicdlg.h>
+#include <wx/listbox.h>
 
 namespace {
 
@@ -33,7 +35,44 @@ public:
         wxCommandEvent click;
         OnPushDownload(click);
     }
+    void RestoreSnapshot() {
+        wxCommandEvent click;
+        OnPushRestoreSnapshot(click);
+    }
     std::string Status() const { return m_staticTextUpdated->GetLabel().utf8_string(); }
+    // The controls of the column, top to bottom.
+    std::vector<wxWindow*> Column() const {
+        std::vector<wxWindow*> column;
+        for (wxSizerItem* item : GetSizer()->GetChildren()) {
+            column.push_back(item->GetWindow());
+        }
+        return column;
+    }
+    std::vector<wxWindow*> Expected() const {
+        return {m_staticTextUpdated, m_buttonUpload,          m_buttonDownload, m_staticLine1,
+                m_buttonReset,       m_staticLine2,           m_buttonMoveUser, m_buttonRecover,
+                m_buttonTakeOver,    m_buttonRestoreSnapshot, m_staticLine3,    m_buttonClose};
+    }
+    wxString RestoreLabel() const { return m_buttonRestoreSnapshot->GetLabel(); }
+};
+
+// Picks line `pick` of the snapshot list, after checking what it shows.
+class ExpectSnapshotList : public wxExpectModalBase<wxSingleChoiceDialog, ExpectSnapshotList> {
+public:
+    ExpectSnapshotList(int pick, std::size_t lines) : m_pick(pick), m_lines(lines) {}
+
+protected:
+    int OnInvoked(wxSingleChoiceDialog* dialog) const override {
+        EXPECT_EQ(dialog->GetTitle(), wxString::FromUTF8("バックアップから復元"));
+        const std::vector<wxListBox*> lists = sr_test::ControlsOf<wxListBox>(dialog);
+        EXPECT_TRUE(lists.size() == 1 && lists[0]->GetCount() == m_lines);
+        dialog->SetSelection(m_pick);
+        return wxID_OK;
+    }
+
+private:
+    int m_pick;
+    std::size_t m_lines;
 };
 
 std::string CodeOnly(int code) {
@@ -217,6 +256,37 @@ TEST_F(SaveDataDialogTest, ADialogClosedDuringTheListLeavesNoJobRunning) {
     dialog.reset();
     EXPECT_TRUE(sr::Worker::WaitForAll(std::chrono::milliseconds(0)));
     holdList_ = false;
+}
+
+// A download over the save folder, then "バックアップから復元": the folder is
+// byte for byte what it was before the download. The button sits below the
+// take-over, and the rest of the column keeps its order.
+TEST_F(SaveDataDialogTest, TheRestoreButtonPutsTheFolderBackAsItWasBeforeADownload) {
+    sr_test::WriteFile(save_ + "/sub/g01.sav", "local too");
+    const auto before = sr_test::FileTree(save_);
+    PrepareDownload("from the cloud");
+    auto dialog = Open();
+    EXPECT_EQ(dialog->Column(), dialog->Expected());
+    EXPECT_EQ(dialog->RestoreLabel(), wxString::FromUTF8("バックアップから復元"));
+    code_ = 0;
+    DialogScript()
+        .Then(Yes("ダウンロードの確認", "ネットワークからセーブデータをダウンロードします。\n"
+                                        "注意：ローカルのセーブデータは上書きされます！"))
+        .Then(Box("ダウンロードに成功しました",
+                  "セーブデータのダウンロードおよび展開が正常に完了しました。", wxICON_INFORMATION))
+        .Run("download", [&] { dialog->Download(); });
+    ASSERT_EQ(sr_test::ReadFile(save_ + "/g00.sav"), "from the cloud");
+
+    DialogScript()
+        .Then(ExpectSnapshotList(0, 1))
+        .Then(ExpectMessageBox(wxString::FromUTF8("バックアップから復元"),
+                               wxString::FromUTF8("選んだバックアップでローカルのセーブデータを置き"
+                                                  "換えます。\n今のセーブデータもバックアップとして"
+                                                  "残ります。"),
+                               wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION, wxID_YES))
+        .Then(Box("バックアップから復元", "セーブデータの復元が完了しました。", wxICON_INFORMATION))
+        .Run("restore", [&] { dialog->RestoreSnapshot(); });
+    EXPECT_EQ(sr_test::FileTree(save_), before);
 }
 
 } // namespace

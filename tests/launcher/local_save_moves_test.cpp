@@ -204,3 +204,51 @@ TEST_F(LocalSaveMovesTest, EachOperationThatReplacesTheSaveFolderKeepsItFirst) {
 }
 
 } // namespace
+
+namespace {
+
+// "バックアップから復元": the list, the question, and the save folder put back
+// exactly as the snapshot holds it (the replaced one kept in turn).
+TEST_F(LocalSaveMovesTest, RestoreSnapshotPutsThePickedOneBackOnlyWhenConfirmed) {
+    const std::string save = Base() + kCurrentKey + "/save";
+    const SaveSnapshots snapshots = SaveSnapshots::ForSaveFolder(wxString::FromUTF8(save));
+    const std::string restore = "バックアップから復元|";
+    fs::remove_all(snapshots.Root());
+    view_.answers = {};
+    Moves().RestoreSnapshot();
+    EXPECT_EQ(view_.messages,
+              std::vector<std::string>{restore + "復元できるバックアップがありません。"});
+
+    sr_test::WriteFile(save + "/g00.sav", "kept");
+    const auto kept = sr_test::FileTree(save);
+    ASSERT_TRUE(KeepSaveSnapshot(wxString::FromUTF8(save), "download"));
+    sr_test::WriteFile(save + "/g00.sav", "downloaded");
+    struct Row {
+        const char* name;
+        int pick;
+        std::deque<bool> answers;
+        const char* g00; // afterwards
+        std::vector<std::string> messages;
+    };
+    const Row rows[] = {
+        {"list cancelled", -1, {}, "downloaded", {}},
+        {"question answered No", 0, {false}, "downloaded", {}},
+        {"restored", 0, {true}, "kept", {restore + "セーブデータの復元が完了しました。"}},
+    };
+    for (const Row& row : rows) {
+        view_ = ScriptedSaveView();
+        view_.pickSnapshot = row.pick;
+        view_.answers = row.answers;
+        Moves().RestoreSnapshot();
+        ASSERT_EQ(view_.snapshotLists.size(), 1u) << row.name;
+        EXPECT_EQ(view_.messages, row.messages) << row.name;
+        EXPECT_EQ(sr_test::ReadFile(save + "/g00.sav"), row.g00) << row.name;
+    }
+    EXPECT_EQ(sr_test::FileTree(save), kept);
+    const std::vector<SaveSnapshotInfo> list = snapshots.List();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_NE(list[0].name.find("-restore"), std::string::npos);
+    EXPECT_EQ(sr_test::ReadFile(snapshots.Root() + "/" + list[0].name + "/g00.sav"), "downloaded");
+}
+
+} // namespace

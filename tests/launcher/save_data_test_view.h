@@ -21,11 +21,13 @@ namespace sr_test {
 
 class ScriptedSaveView : public SaveDataView {
 public:
-    std::deque<bool> answers;                   // Yes/No and OK/Cancel, in order; beyond them: No
-    std::deque<std::string> typedNames;         // the move dialog; beyond them: cancelled
-    bool stopWaits = false;                     // the player aborts every wait at once
-    std::function<bool()> stopWhen;             // ... or each as soon as this is true
-    sr::WaitEnd stopAs = sr::WaitEnd::kStopped; // kViewGone: the window went away instead
+    std::deque<bool> answers;           // Yes/No and OK/Cancel, in order; beyond them: No
+    std::deque<std::string> typedNames; // the move dialog; beyond them: cancelled
+    int pickSnapshot = -1;              // the snapshot list's pick; -1: cancelled
+    std::vector<std::vector<wxString>> snapshotLists; // what each snapshot list showed
+    bool stopWaits = false;                           // the player aborts every wait at once
+    std::function<bool()> stopWhen;                   // ... or each as soon as this is true
+    sr::WaitEnd stopAs = sr::WaitEnd::kStopped;       // kViewGone: the window went away instead
 
     std::vector<std::string> messages;  // "caption|message"
     std::vector<std::string> questions; // "caption|message"
@@ -42,6 +44,11 @@ public:
     }
     bool AskOkCancel(const wxString& caption, const wxString& message) override {
         return Answer(caption, message);
+    }
+    bool ChooseSnapshot(const std::vector<wxString>& entries, int& chosen) override {
+        snapshotLists.push_back(entries);
+        chosen = pickSnapshot;
+        return pickSnapshot >= 0;
     }
     bool AskSourceUserName(wxString& name) override {
         ++moveDialogs;

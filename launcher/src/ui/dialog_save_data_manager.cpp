@@ -33,6 +33,7 @@ dialogSaveDataManager::dialogSaveDataManager(wxWindow* parent, wxWindowID id, co
     m_buttonRecover = button("不明ユーザデータの復旧");
     m_buttonRecover->Hide();
     m_buttonTakeOver = button("Kestrel3/PLUSのアイテムデータ引継ぎ");
+    m_buttonRestoreSnapshot = button("バックアップから復元");
     m_staticLine3 = line();
     m_buttonClose = button("閉じる");
 
@@ -62,6 +63,9 @@ dialogSaveDataManager::dialogSaveDataManager(wxWindow* parent, wxWindowID id, co
     m_buttonClose->Connect(wxEVT_COMMAND_BUTTON_CLICKED,
                            wxCommandEventHandler(dialogSaveDataManager::OnPushClose), nullptr,
                            this);
+    m_buttonRestoreSnapshot->Connect(
+        wxEVT_COMMAND_BUTTON_CLICKED,
+        wxCommandEventHandler(dialogSaveDataManager::OnPushRestoreSnapshot), nullptr, this);
 }
 
 dialogSaveDataManager::~dialogSaveDataManager() {
@@ -86,4 +90,7 @@ dialogSaveDataManager::~dialogSaveDataManager() {
     m_buttonClose->Disconnect(wxEVT_COMMAND_BUTTON_CLICKED,
                               wxCommandEventHandler(dialogSaveDataManager::OnPushClose), nullptr,
                               this);
+    m_buttonRestoreSnapshot->Disconnect(
+        wxEVT_COMMAND_BUTTON_CLICKED,
+        wxCommandEventHandler(dialogSaveDataManager::OnPushRestoreSnapshot), nullptr, this);
 }

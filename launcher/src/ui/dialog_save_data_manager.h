@@ -28,6 +28,7 @@ protected:
     wxButton* m_buttonMoveUser;
     wxButton* m_buttonRecover;
     wxButton* m_buttonTakeOver;
+    wxButton* m_buttonRestoreSnapshot; // ours: below the take-over, above the last line
     wxStaticLine* m_staticLine3;
     wxButton* m_buttonClose;
 
@@ -38,4 +39,5 @@ protected:
     virtual void OnPushRecover(wxCommandEvent& event) { event.Skip(); }
     virtual void OnPushTakeOver(wxCommandEvent& event) { event.Skip(); }
     virtual void OnPushClose(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnPushRestoreSnapshot(wxCommandEvent& event) { event.Skip(); }
 };

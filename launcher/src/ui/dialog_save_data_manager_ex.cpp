@@ -3,6 +3,7 @@
 #include "common/worker/wait_behind_progress.h"
 #include "launcher/src/ui/dialog_inheritsavedata.h"
 #include "launcher/src/ui/dialog_local_move_save_data_ex.h"
+#include "launcher/src/ui/dialog_snapshot_list.h"
 
 #include "launcher/src/ui/message_boxes.h"
 
@@ -46,6 +47,10 @@ bool dialogSaveDataManagerEx::AskSourceUserName(wxString& name) {
     }
     name = dialog.GetUserId();
     return true;
+}
+
+bool dialogSaveDataManagerEx::ChooseSnapshot(const std::vector<wxString>& entries, int& chosen) {
+    return ChooseSnapshotInList(this, entries, chosen);
 }
 
 sr::WaitEnd dialogSaveDataManagerEx::RunWait(const sr::WaitOptions& wait,
@@ -111,4 +116,8 @@ void dialogSaveDataManagerEx::OnPushTakeOver(wxCommandEvent&) {
 
 void dialogSaveDataManagerEx::OnPushClose(wxCommandEvent&) {
     EndModal(wxID_OK);
+}
+
+void dialogSaveDataManagerEx::OnPushRestoreSnapshot(wxCommandEvent&) {
+    m_moves.RestoreSnapshot();
 }

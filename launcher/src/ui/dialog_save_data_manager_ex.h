@@ -24,6 +24,7 @@ public:
     bool AskYesNo(const wxString& caption, const wxString& message) override;
     bool AskOkCancel(const wxString& caption, const wxString& message) override;
     bool AskSourceUserName(wxString& name) override;
+    bool ChooseSnapshot(const std::vector<wxString>& entries, int& chosen) override;
     sr::WaitEnd RunWait(const sr::WaitOptions& wait, const std::function<bool()>& done) override;
     void SetStatusText(const wxString& text) override;
     void EnableButton(Button button, bool enable) override;
@@ -36,6 +37,7 @@ protected:
     void OnPushRecover(wxCommandEvent& event) override;
     void OnPushTakeOver(wxCommandEvent& event) override;
     void OnPushClose(wxCommandEvent& event) override;
+    void OnPushRestoreSnapshot(wxCommandEvent& event) override;
 
 private:
     int m_pollMs;

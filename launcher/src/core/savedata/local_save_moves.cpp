@@ -6,7 +6,9 @@
 #include "platform/folder_move.h"
 #include "platform/folder_tree.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 #include <wx/filename.h>
 #include <wx/log.h>
 
@@ -206,4 +208,45 @@ void LocalSaveMoves::Recover() {
                        U("不明ユーザデータを現在のユーザへの関連付けを完了しました。"),
                        Icon::kInformation);
     m_view.EnableButton(SaveDataView::Button::kRecover, false);
+}
+
+void LocalSaveMoves::RestoreSnapshot() {
+    wxString saveFolder;
+    GetSaveFolder(saveFolder);
+    if (saveFolder.empty()) {
+        return; // no current user
+    }
+    SaveSnapshots snapshots = SaveSnapshots::ForSaveFolder(saveFolder);
+    const std::vector<SaveSnapshotInfo> all = snapshots.List();
+    if (all.empty()) {
+        m_view.ShowMessage(U("バックアップから復元"), U("復元できるバックアップがありません。"),
+                           Icon::kInformation);
+        return;
+    }
+    std::vector<wxString> entries;
+    for (const SaveSnapshotInfo& info : all) {
+        entries.push_back(
+            wxString::Format("%s  (%llu KB)", wxString::FromUTF8(info.name),
+                             static_cast<unsigned long long>((info.bytes + 1023) / 1024)));
+    }
+    int chosen = -1;
+    if (!m_view.ChooseSnapshot(entries, chosen) || chosen < 0 ||
+        chosen >= static_cast<int>(all.size())) {
+        return;
+    }
+    if (!m_view.AskYesNo(U("バックアップから復元"),
+                         U("選んだバックアップでローカルのセーブデータを置き換えます。\n"
+                           "今のセーブデータもバックアップとして残ります。"))) {
+        return;
+    }
+    std::string why;
+    if (snapshots.Restore(all[chosen].name, platform::FsPath(saveFolder), why)) {
+        m_view.ShowMessage(U("バックアップから復元"), U("セーブデータの復元が完了しました。"),
+                           Icon::kInformation);
+        m_view.EnableButton(SaveDataView::Button::kReset, true);
+    } else {
+        wxLogStatus("LocalSaveMoves::RestoreSnapshot: %s", why);
+        m_view.ShowMessage(U("復元に失敗しました"),
+                           U("何らかの理由でセーブデータを復元できませんでした。"), Icon::kError);
+    }
 }

@@ -27,6 +27,10 @@ public:
     // Moves the Anonymous folder in place of the current user's folder, after
     // backing both up.
     void Recover();
+    // Lists the current user's save data snapshots, and puts the one the
+    // player picks back in place of the save folder (which becomes a
+    // snapshot itself) once they confirm.
+    void RestoreSnapshot();
 
 private:
     // The prompt loop of the move: the source name, or false when the player

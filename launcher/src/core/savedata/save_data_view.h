@@ -6,6 +6,7 @@
 #include "common/worker/wait_view.h"
 #include "launcher/src/core/launcher_view.h"
 
+#include <vector>
 #include <wx/string.h>
 
 // What every save data window asks: messages, questions and waits (the waits
@@ -28,6 +29,9 @@ public:
     virtual bool AskOkCancel(const wxString& caption, const wxString& message) = 0;
     // The move dialog: the name the player typed; false when they cancelled.
     virtual bool AskSourceUserName(wxString& name) = 0;
+    // The snapshot list: `entries` newest first; false when the player
+    // cancelled, otherwise `chosen` is the index of the one picked.
+    virtual bool ChooseSnapshot(const std::vector<wxString>& entries, int& chosen) = 0;
     // The cloud status line.
     virtual void SetStatusText(const wxString& text) = 0;
     virtual void EnableButton(Button button, bool enable) = 0;

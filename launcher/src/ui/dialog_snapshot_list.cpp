@@ -1,0 +1,21 @@
+#include "launcher/src/ui/dialog_snapshot_list.h"
+
+#include <wx/arrstr.h>
+#include <wx/choicdlg.h>
+
+bool ChooseSnapshotInList(wxWindow* parent, const std::vector<wxString>& entries, int& chosen) {
+    wxArrayString lines;
+    for (const wxString& entry : entries) {
+        lines.Add(entry);
+    }
+    wxSingleChoiceDialog dialog(parent,
+                                wxString::FromUTF8("復元するバックアップを選んでください。"),
+                                wxString::FromUTF8("バックアップから復元"), lines);
+    dialog.SetName("snapshotList");
+    dialog.SetSelection(0);
+    if (dialog.ShowModal() != wxID_OK) {
+        return false;
+    }
+    chosen = dialog.GetSelection();
+    return true;
+}
