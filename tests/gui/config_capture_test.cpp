@@ -7,6 +7,7 @@
 #include "tests/support/gui_helpers.h"
 
 #include <gtest/gtest.h>
+#include <wx/notebook.h>
 #include <wx/uiaction.h>
 
 namespace {
@@ -24,6 +25,8 @@ public:
     }
     wxTextCtrl* KeyCell(int row) const { return m_textKeys[row]; }
     wxTextCtrl* PadCell(int row) const { return m_textPads[row]; }
+    wxNotebook* Pages() const { return m_notebook; }
+    wxButton* SaveButton() const { return m_buttonSave; }
     bool Focus(wxTextCtrl* cell) {
         cell->SetFocus();
         return sr_test::RunEventsUntil([cell] { return wxWindow::FindFocus() == cell; }, 10);
@@ -47,6 +50,19 @@ void CloseWithoutSaving(wxDialog& dialog) {
                       wxString::FromUTF8("設定が変更されています"),
                       wxString::FromUTF8("設定が変更されていますが設定を保存しますか？"),
                       wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION, wxID_NO));
+}
+
+bool FocusIs(wxWindow* window) {
+    return sr_test::RunEventsUntil([&] { return wxWindow::FindFocus() == window; }, 10);
+}
+
+std::string FocusName() {
+    const wxWindow* focus = wxWindow::FindFocus();
+    if (!focus) {
+        return "nothing";
+    }
+    return wxString(focus->GetClassInfo()->GetClassName()).utf8_string() + " " +
+           focus->GetLabel().utf8_string();
 }
 
 bool HasFocus(wxTextCtrl* cell) {
@@ -123,4 +139,44 @@ TEST(ConfigCaptureTest, PadPluggedInWhileOpenFillsPadCells) {
     EXPECT_TRUE(dialog.LetTicksPass(3));
     EXPECT_EQ(dialog.PadCell(2)->GetValue(), before);
     CloseWithoutSaving(dialog);
+}
+
+// A keyboard user goes into the grid, binds a key, and leaves it with Tab and
+// Shift+Tab: those two are never captured and leave the grid as a whole from
+// any cell, every other key still binds.
+TEST(ConfigCaptureTest, TabAndShiftTabLeaveTheGridWithoutBindingAnything) {
+    WriteRegValue("LastSignInUser", "abc");
+    CaptureProbe dialog;
+    wxUIActionSimulator keyboard;
+    ASSERT_TRUE(dialog.Focus(dialog.KeyCell(0)));
+    keyboard.Char('z');
+    EXPECT_TRUE(Shows(dialog.KeyCell(0), "Z"));
+    ASSERT_TRUE(HasFocus(dialog.KeyCell(1)));
+    const wxString before = dialog.KeyCell(1)->GetValue();
+
+    keyboard.Char(WXK_TAB);
+    EXPECT_TRUE(FocusIs(dialog.SaveButton()))
+        << "Tab leaves the grid for the next control, not " << FocusName();
+    ASSERT_TRUE(dialog.LetTicksPass(3));
+    EXPECT_EQ(dialog.KeyCell(1)->GetValue(), before) << "Tab was captured";
+
+    ASSERT_TRUE(dialog.Focus(dialog.PadCell(2)));
+    const wxString padBefore = dialog.PadCell(2)->GetValue();
+    keyboard.Char(WXK_TAB, wxMOD_SHIFT);
+    EXPECT_TRUE(FocusIs(dialog.Pages()))
+        << "Shift+Tab leaves the grid for the page tabs, not " << FocusName();
+    ASSERT_TRUE(dialog.LetTicksPass(3));
+    EXPECT_EQ(dialog.PadCell(2)->GetValue(), padBefore);
+
+    // Outside the grid Escape is the close box: the question about the
+    // changed settings comes up.
+    wxTEST_DIALOG(
+        {
+            keyboard.Char(WXK_ESCAPE);
+            sr_test::RunEventsUntil([&] { return !dialog.IsShown(); }, 10);
+        },
+        sr_test::ExpectMessageBox(
+            wxString::FromUTF8("設定が変更されています"),
+            wxString::FromUTF8("設定が変更されていますが設定を保存しますか？"),
+            wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION, wxID_NO));
 }

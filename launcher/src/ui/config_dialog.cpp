@@ -1,5 +1,7 @@
 #include "launcher/src/ui/config_dialog.h"
 
+#include "launcher/src/ui/escape_closes.h"
+
 #include "input/key_table.h"
 #include "input/x_key_codes.h"
 #include "launcher/src/ui/embedded_images.h"
@@ -19,6 +21,7 @@ const char kFileName[] = "config.ini";
 
 ConfigDialog::ConfigDialog(wxWindow* parent) : dialogConfigBase(parent) {
     SetIcon(ConfigIcon());
+    MakeEscapeClose(*this);
     if (!m_model.LoadIniFile(kFileName)) {
         // No signed-in user (the main window offers the button only with
         // one) or an unreadable file: the defaults are shown.
@@ -139,6 +142,24 @@ int ConfigDialog::FilterEvent(wxEvent& event) {
     if (window == nullptr || wxGetTopLevelParent(window) != this) {
         return Event_Skip;
     }
+    // Tab and Shift+Tab are the keyboard user's way out of the grid: they
+    // are never captured, and from any cell they leave the grid as a whole,
+    // since every other key, arrows included, is input to capture.
+    const auto& key = static_cast<wxKeyEvent&>(event);
+    const int modifiers = key.GetModifiers();
+    if (key.GetKeyCode() == WXK_TAB && (modifiers == wxMOD_NONE || modifiers == wxMOD_SHIFT) &&
+        IsBindingCell(window)) {
+        if (type == wxEVT_CHAR_HOOK) {
+            // The grid is the input page's last control: forward is the
+            // dialog's buttons, backward the page tabs.
+            if (modifiers == wxMOD_NONE) {
+                m_buttonSave->SetFocus();
+            } else {
+                m_notebook->SetFocus();
+            }
+        }
+        return Event_Processed;
+    }
     if (const std::shared_ptr<VxEventKeyboardDevice> keyboard = m_input->FindKeyboard()) {
         // On X the raw flags are the hardware key code of the key.
         const int scanCode = ScanCodeFromXKeyCode(static_cast<wxKeyEvent&>(event).GetRawKeyFlags());
@@ -151,15 +172,22 @@ int ConfigDialog::FilterEvent(wxEvent& event) {
     // In a binding cell every key is input to capture: it must not move the
     // focus (Tab, arrows) or close the dialog (Escape) on the way. The key
     // event itself still follows the hook, for whoever watches key events.
-    for (int row = 0; row < kBindingRows; ++row) {
-        if (window == m_textKeys[row] || window == m_textPads[row]) {
-            if (type == wxEVT_CHAR_HOOK) {
-                static_cast<wxKeyEvent&>(event).DoAllowNextEvent();
-            }
-            return Event_Processed;
+    if (IsBindingCell(window)) {
+        if (type == wxEVT_CHAR_HOOK) {
+            static_cast<wxKeyEvent&>(event).DoAllowNextEvent();
         }
+        return Event_Processed;
     }
     return Event_Skip;
+}
+
+bool ConfigDialog::IsBindingCell(const wxWindow* window) const {
+    for (int row = 0; row < kBindingRows; ++row) {
+        if (window == m_textKeys[row] || window == m_textPads[row]) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void ConfigDialog::OnActivate(wxActivateEvent& event) {

@@ -58,6 +58,7 @@ private:
     ConfigForm ReadForm() const;
     void SetCell(BindingColumn column, int row, int code);
     BindingFocus FocusedCell() const;
+    bool IsBindingCell(const wxWindow* window) const;
     void Save();
 
     std::unique_ptr<wxTimer> m_timer;

@@ -1,5 +1,7 @@
 #include "launcher/src/ui/dialog_login_ex.h"
 
+#include "launcher/src/ui/escape_closes.h"
+
 #include <wx/msgdlg.h>
 
 dialogLoginEx::dialogLoginEx(wxWindow* parent, const wxString& email, const wxString& password)
@@ -9,6 +11,7 @@ dialogLoginEx::dialogLoginEx(wxWindow* parent, const wxString& email, const wxSt
     m_textPassword->ChangeValue(password);
     // The service offers no registration from here.
     m_buttonSignUp->Enable(false);
+    MakeEscapeClose(*this);
 }
 
 void dialogLoginEx::OnOfflineCheck(wxCommandEvent& event) {
