@@ -29,8 +29,27 @@ std::unique_ptr<wxSingleInstanceChecker> ClaimSingleInstance(const wxString& nam
     wxMessageDialog message(nullptr, wxString::FromUTF8("多重起動は出来ません"),
                             wxString::FromUTF8("すでにクライアントは起動しています"),
                             wxOK | wxICON_ERROR | wxCENTRE);
+    LabelButtonsInJapanese(message);
     message.ShowModal();
     return nullptr;
+}
+
+void LabelButtonsInJapanese(wxMessageDialog& dialog) {
+    const long style = dialog.GetMessageDialogStyle();
+    const wxString ok = "OK";
+    const wxString cancel = wxString::FromUTF8("キャンセル");
+    if (style & wxYES_NO) {
+        if (style & wxCANCEL) {
+            dialog.SetYesNoCancelLabels(wxString::FromUTF8("はい"), wxString::FromUTF8("いいえ"),
+                                        cancel);
+        } else {
+            dialog.SetYesNoLabels(wxString::FromUTF8("はい"), wxString::FromUTF8("いいえ"));
+        }
+    } else if (style & wxCANCEL) {
+        dialog.SetOKCancelLabels(ok, cancel);
+    } else {
+        dialog.SetOKLabel(ok);
+    }
 }
 
 } // namespace sr

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <wx/intl.h>
+#include <wx/msgdlg.h>
 #include <wx/snglinst.h>
 #include <wx/string.h>
 
@@ -13,6 +14,12 @@ namespace sr {
 // trace records don't, and the system's language (quietly: one the system
 // can't provide is no reason to bother anybody).
 void UseReleaseBehaviour(wxLocale& locale);
+
+// Labels a message box's buttons in Japanese (はい / いいえ / OK / キャンセル)
+// whatever the system's language: the boxes' texts are Japanese, and the
+// toolkit would otherwise label the buttons in the locale's language. Call
+// before ShowModal.
+void LabelButtonsInJapanese(wxMessageDialog& dialog);
 
 // Takes the per-user instance lock `name` (kept in the user's private runtime
 // folder, else the toolkit's default). When another copy holds it, shows

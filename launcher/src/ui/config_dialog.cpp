@@ -1,5 +1,6 @@
 #include "launcher/src/ui/config_dialog.h"
 
+#include "common/app_start.h"
 #include "launcher/src/ui/escape_closes.h"
 
 #include "input/key_table.h"
@@ -281,6 +282,7 @@ void ConfigDialog::OnClose(wxCloseEvent& event) {
                                wxString::FromUTF8("設定が変更されていますが設定を保存しますか？"),
                                wxString::FromUTF8("設定が変更されています"),
                                wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION);
+        sr::LabelButtonsInJapanese(prompt);
         if (prompt.ShowModal() == wxID_YES) {
             m_save = true;
             Save();
@@ -297,8 +299,11 @@ void ConfigDialog::OnClose(wxCloseEvent& event) {
 void ConfigDialog::Save() {
     if (!m_model.SaveIniFile(kFileName)) {
         wxLogStatus("ConfigDialog::Save: %s not saved", kFileName);
-        wxMessageBox(
+        wxMessageDialog failed(
+            this,
             wxString::FromUTF8("設定を保存できませんでした。\n設定ファイルは変更されていません。"),
-            wxString::FromUTF8("設定の保存に失敗しました"), wxOK | wxICON_ERROR, this);
+            wxString::FromUTF8("設定の保存に失敗しました"), wxOK | wxICON_ERROR);
+        sr::LabelButtonsInJapanese(failed);
+        failed.ShowModal();
     }
 }

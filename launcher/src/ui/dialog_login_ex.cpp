@@ -1,5 +1,6 @@
 #include "launcher/src/ui/dialog_login_ex.h"
 
+#include "common/app_start.h"
 #include "launcher/src/ui/escape_closes.h"
 
 #include <wx/msgdlg.h>
@@ -30,5 +31,6 @@ void dialogLoginEx::OnSignInButton(wxCommandEvent&) {
     wxMessageDialog message(
         this, wxString::FromUTF8("パスワードまたはユーザーIDの入力が行われていません。"),
         wxString::FromUTF8("サインインできません"), wxOK | wxICON_EXCLAMATION);
+    sr::LabelButtonsInJapanese(message);
     message.ShowModal();
 }

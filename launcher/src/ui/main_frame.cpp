@@ -1,6 +1,7 @@
 #include "launcher/src/ui/main_frame.h"
 
 #include "common/app_error.h"
+#include "common/app_start.h"
 #include "common/settings.h"
 #include "common/worker/wait_behind_progress.h"
 #include "launcher/src/ui/dialog_login_ex.h"
@@ -59,6 +60,7 @@ MainFrame::MainFrame(wxWindow* parent, const wxString& ownPath, bool skipUpdate,
                              code),
             wxString::FromUTF8("正常にゲームがインストールされていません"),
             wxOK | wxICON_ERROR | wxCENTRE);
+        sr::LabelButtonsInJapanese(message);
         message.ShowModal();
         Close(true);
         return;
@@ -185,14 +187,14 @@ wxString MainFrame::LocalNoticeAddress() const {
 // --- LauncherView ---
 
 void MainFrame::ShowMessage(const wxString& caption, const wxString& message, Icon icon) {
-    wxMessageDialog dialog(this, message, caption, wxOK | MessageIconStyle(icon));
-    dialog.ShowModal();
+    ShowMessageBox(this, caption, message, icon);
 }
 
 bool MainFrame::AskYesNo(const wxString& caption, const wxString& message, Icon icon,
                          bool parented) {
     wxMessageDialog question(parented ? this : nullptr, message, caption,
                              wxYES_NO | MessageIconStyle(icon));
+    sr::LabelButtonsInJapanese(question);
     return question.ShowModal() == wxID_YES;
 }
 

@@ -1,6 +1,7 @@
 // The message boxes the launcher's windows show for their views.
 #pragma once
 
+#include "common/app_start.h"
 #include "launcher/src/core/launcher_view.h"
 
 #include <wx/msgdlg.h>
@@ -23,6 +24,7 @@ inline long MessageIconStyle(LauncherView::Icon icon) {
 inline void ShowMessageBox(wxWindow* parent, const wxString& caption, const wxString& message,
                            LauncherView::Icon icon) {
     wxMessageDialog dialog(parent, message, caption, wxOK | MessageIconStyle(icon));
+    sr::LabelButtonsInJapanese(dialog);
     dialog.ShowModal();
 }
 
@@ -30,5 +32,6 @@ inline void ShowMessageBox(wxWindow* parent, const wxString& caption, const wxSt
 inline bool AskYesNoBox(wxWindow* parent, const wxString& caption, const wxString& message) {
     wxMessageDialog question(parent, message, caption,
                              wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION);
+    sr::LabelButtonsInJapanese(question);
     return question.ShowModal() == wxID_YES;
 }

@@ -1,5 +1,6 @@
 #include "updater/src/ui/updater_frame.h"
 
+#include "common/app_start.h"
 #include "resources/embedded.h"
 
 #include <utility>
@@ -86,6 +87,7 @@ bool UpdaterFrame::AskCancel() {
         wxString::FromUTF8("更新を中断しますか？\n※すべての更新が完了しなければゲームをプレイする"
                            "ことはできません。"),
         wxString::FromUTF8("更新のキャンセル"), wxYES_NO | wxICON_WARNING);
+    sr::LabelButtonsInJapanese(question);
     return question.ShowModal() == wxID_YES;
 }
 
