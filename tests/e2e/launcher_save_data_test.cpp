@@ -84,7 +84,8 @@ protected:
         if (!asked) {
             return asked;
         }
-        if (!PressKeys(box, {"alt+y"})) {
+        // "はい" has no mnemonic and "いいえ" is the default: Tab moves to "はい".
+        if (!PressKeys(box, {"Tab", "space"})) {
             return testing::AssertionFailure() << "xdotool could not answer " << question;
         }
         return AnswerMessageBox(result);
@@ -152,6 +153,51 @@ TEST_F(LauncherSaveDataTest, OfflineTheDialogReportsFailureAndOffersNoTransfer) 
     ASSERT_TRUE(ClickAt(dialog, kDialogButtonX, kUploadY));
     ASSERT_TRUE(ClickAt(dialog, kDialogButtonX, kDownloadY));
     EXPECT_FALSE(IsShown("^アップロードの確認$|^ダウンロードの確認$")) << Diagnostics();
+}
+
+// A download over a local folder keeps that folder as a snapshot, and the
+// command puts it back byte for byte, without opening a window.
+TEST_F(LauncherSaveDataTest, TheCommandRestoresTheFolderADownloadReplaced) {
+    const std::string save = SaveFolder();
+    sr_test::WriteFile(save + "/g00.sav", "uploaded");
+    ASSERT_TRUE(PrepareServiceAndInstallation());
+    ASSERT_TRUE(StartService());
+    RememberCredentials(kPlayerEmail, kPlayerName, kPlayerPassword);
+    ChildProcess& launcher = StartLauncher();
+    ASSERT_TRUE(launcher.Started());
+    ASSERT_TRUE(WaitForMainWindowTitle(kSignedInTitle));
+    std::string dialog;
+    ASSERT_TRUE(OpenDataDialog(&dialog)) << Diagnostics();
+    ASSERT_TRUE(Transfer(dialog, kUploadY, "^アップロードの確認$", "^アップロードに成功しました$"))
+        << Diagnostics();
+    sr_test::WriteFile(save + "/g00.sav", "played on since");
+    sr_test::WriteFile(save + "/sub/g01.sav", "a new slot");
+    const auto beforeDownload = sr_test::FileTree(save);
+    ASSERT_TRUE(
+        Transfer(dialog, kDownloadY, "^ダウンロードの確認$", "^ダウンロードに成功しました$"))
+        << Diagnostics();
+    ASSERT_EQ(sr_test::ReadFile(save + "/g00.sav"), "uploaded");
+    ASSERT_TRUE(CloseWindow(dialog));
+    ASSERT_TRUE(WaitForWindowGone(dialog, "the data dialog"));
+    const std::vector<std::string> mains = MainWindows();
+    ASSERT_EQ(mains.size(), 1u) << Diagnostics();
+    ASSERT_TRUE(CloseWindow(mains.front()));
+    ASSERT_TRUE(launcher.WaitForEnd(std::chrono::seconds(10))) << Diagnostics();
+
+    const std::string snapshots = sr_test::TestDir() + "/home/.local/state/Hollowpeak/Stonereach/" +
+                                  kPlayerKey + "/save_snapshots";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(snapshots)) {
+        names.push_back(entry.path().filename().string());
+    }
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_NE(names[0].find("-download"), std::string::npos) << names[0];
+    ChildProcess& restore = StartLauncher({"--restore-save-snapshot", names[0]});
+    ASSERT_TRUE(restore.Started());
+    ASSERT_TRUE(restore.WaitForEnd(std::chrono::seconds(10))) << Diagnostics();
+    EXPECT_EQ(restore.ExitCode(), 0);
+    EXPECT_TRUE(MainWindows().empty());
+    EXPECT_EQ(sr_test::FileTree(save), beforeDownload);
 }
 
 } // namespace
