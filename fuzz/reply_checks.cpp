@@ -10,7 +10,9 @@ namespace sr_fuzz {
 
 bool IsOneMap(const std::uint8_t* data, std::size_t size) {
     sr::mp::Document doc;
-    return doc.Parse(data, size) && doc.Root().IsMap();
+    // A reply is read as a stream reader reads it: its first object, whatever
+    // follows.
+    return doc.ParseFirst(data, size) && doc.Root().IsMap();
 }
 
 void CheckReadStatus(const sr::endpoints::ReadStatus& status, bool isMap) {
@@ -19,7 +21,7 @@ void CheckReadStatus(const sr::endpoints::ReadStatus& status, bool isMap) {
                 code == sr::kErrReplyKeyMissing || code == sr::kErrDigestMismatch,
             "a reply reading leaves only codes 0, 88, 89 or 96");
     Require((code == sr::kErrReplyNotMsgpack) == !isMap,
-            "code 88 exactly when the bytes aren't one MessagePack map");
+            "code 88 exactly when the bytes don't begin with one MessagePack map");
     Require((code == sr::kErrReplyKeyMissing) == !status.missingKeys.empty(),
             "code 89 exactly when a key was noted as missing");
 }

@@ -11,7 +11,7 @@
 
 namespace sr_fuzz {
 
-// True when the bytes are exactly one MessagePack map: what a reader must
+// True when the bytes begin with one MessagePack map: what a reader must
 // accept before it looks at any key. Found with the reader directly, not
 // through the reply readers.
 bool IsOneMap(const std::uint8_t* data, std::size_t size);

@@ -263,8 +263,12 @@ TEST_F(LauncherGameStartTest, SignedInGamePlaysItsConversationAndItsResultsArePo
     // with three check words answered.
     const std::string registered = "Registered service " + name + " (topic IPC_CONNECTION)";
     ExpectLogInOrder({"■IPCサービス名の通知処理開始", " 名前付きパイプの接続に成功",
-                      " IPCサービス名の通知に成功", " レジストリパスワードの通知に成功", registered,
+                      " IPCサービス名の通知に成功", " レジストリパスワードの通知に成功",
                       " IPCサービス接続の許可"});
+    // Across threads only what one waits for is ordered: the log's times are
+    // in milliseconds, and the worker's last line before its success and the
+    // registration that the success leads to may share one.
+    ExpectLogInOrder({registered, " IPCサービス接続の許可"});
     ExpectLogInOrder({registered, "OnAcceptConnection(\"IPC_CONNECTION\")", "OnStartAdvise",
                       " ReceiveAchievement", " ReceiveAchievement", " AddDungeonResult",
                       " SendTestWord:", " ReceiveMessage:", " SendTestWord:", " ReceiveMessage:",
