@@ -14,13 +14,13 @@ bool CancelFlag::Cancel() {
     return Committed();
 }
 
-bool CancelFlag::CommitUnlessCancelled(const std::function<bool()>& commit) const {
+CancelFlag::Commit CancelFlag::CommitUnlessCancelled(const std::function<bool()>& commit) const {
     std::lock_guard<std::mutex> guard(m_commitLock);
     if (IsSet()) {
-        return false;
+        return Commit::kCancelledFirst;
     }
     m_committed.store(true, std::memory_order_release);
-    return commit();
+    return commit() ? Commit::kDone : Commit::kFailed;
 }
 
 bool CancelFlag::SleepFor(std::chrono::milliseconds duration) const {

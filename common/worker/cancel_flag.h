@@ -31,11 +31,14 @@ public:
     bool Cancel();
     bool IsSet() const { return m_set.load(std::memory_order_acquire); }
 
+    // How a commit went: never begun because the flag was set first, or begun
+    // and then failed or done. A step that failed counts as committed all the
+    // same: it may have changed something.
+    enum class Commit { kCancelledFirst, kFailed, kDone };
+
     // Worker side: runs `commit` unless the flag is set, and keeps Cancel()
-    // waiting until it has returned. False, without running it, once the flag
-    // is set; otherwise what `commit` returned. The step counts as committed
-    // once it has begun, whatever it returns: it may have changed something.
-    bool CommitUnlessCancelled(const std::function<bool()>& commit) const;
+    // waiting until it has returned.
+    Commit CommitUnlessCancelled(const std::function<bool()>& commit) const;
     bool Committed() const { return m_committed.load(std::memory_order_acquire); }
 
     // Sleeps for `duration`, or until the flag is set; false when the flag is

@@ -37,13 +37,13 @@ protected:
         while (!m_go && !Cancellation().IsSet()) {
             std::this_thread::sleep_for(1ms);
         }
-        const bool committed = Cancellation().CommitUnlessCancelled([this] {
+        const sr::CancelFlag::Commit commit = Cancellation().CommitUnlessCancelled([this] {
             m_inCommit = true;
             std::this_thread::sleep_for(m_commitTime);
             ++m_commits;
             return true;
         });
-        if (committed) {
+        if (commit == sr::CancelFlag::Commit::kDone) {
             Send<State::kCommitted>(42);
         } else {
             Send<State::kGaveUp>(0, wxString(), 0x57);

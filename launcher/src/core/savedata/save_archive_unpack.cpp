@@ -271,16 +271,17 @@ SaveArchiveResult UnpackSaveArchive(const void* data, std::size_t size, const wx
         // the folder was replaced; one that gave up before it knows that
         // nothing will be.
         platform::SyncFolderTree(fresh);
-        bool began = false;
-        const bool swapped = cancel.CommitUnlessCancelled([&] {
-            began = true;
-            return SwapInNewSaveFolder(save, fresh, "download", reason);
-        });
-        if (!began) {
+        switch (cancel.CommitUnlessCancelled(
+            [&] { return SwapInNewSaveFolder(save, fresh, "download", reason); })) {
+        case sr::CancelFlag::Commit::kCancelledFirst:
             reason = "the download was given up before the save folder was replaced";
             result = SaveArchiveResult::kCancelled;
-        } else if (!swapped) {
+            break;
+        case sr::CancelFlag::Commit::kFailed:
             result = SaveArchiveResult::kSwapFailed;
+            break;
+        case sr::CancelFlag::Commit::kDone:
+            break;
         }
     }
     if (result != SaveArchiveResult::kOk) {

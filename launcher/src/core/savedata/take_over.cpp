@@ -194,18 +194,16 @@ TakeOverResult TakeOverSaveData(const TakeOverRequest& request, const TakeOverGe
     }
     const std::string folder = platform::FsPath(request.saveFolder);
     std::string why;
-    bool began = false;
-    const bool written = cancel.CommitUnlessCancelled([&] {
-        began = true;
+    const sr::CancelFlag::Commit written = cancel.CommitUnlessCancelled([&] {
         KeepSaveSnapshot(request.saveFolder, "take-over");
         return !folder.empty() && platform::MakeFolders(folder, platform::kPrivateFolderMode) &&
                platform::WriteFileAtomically(folder + "/t00.sav", save.data(), save.size(), 0600,
                                              &why);
     });
-    if (!began) {
+    if (written == sr::CancelFlag::Commit::kCancelledFirst) {
         return failed(TakeOverResult::kRequestFailed); // given up: nobody waits for it
     }
-    if (!written) {
+    if (written == sr::CancelFlag::Commit::kFailed) {
         wxLogStatus("TakeOverSaveData: t00.sav not written: %s", why);
         return failed(TakeOverResult::kWriteFailed);
     }
