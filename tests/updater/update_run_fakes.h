@@ -99,6 +99,9 @@ struct DownloadAnswer {
     int appError = 0;
     std::string text;
     Gate* holdUntil = nullptr; // null: answers at once
+    // Saved beside the patch as "patch.exe.sig" when the run asked for the
+    // statement; none when empty.
+    std::string statement{};
 };
 
 class ScriptedDownload : public sr::Job<FileDownloadJob> {
@@ -123,6 +126,9 @@ protected:
         if (m_answer.appError == 0) {
             const std::string saved = m_request.folder.utf8_string() + "/patch.exe";
             WriteFile(saved, m_answer.content);
+            if (m_request.withStatement && !m_answer.statement.empty()) {
+                WriteFile(saved + ".sig", m_answer.statement);
+            }
             Send<FileDownloadState::kSaved>(total, wxString::FromUTF8(saved), 0, total);
         } else {
             Send<FileDownloadState::kFailed>(0, wxString::FromUTF8(m_answer.text),

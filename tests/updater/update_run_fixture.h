@@ -87,6 +87,7 @@ protected:
                                        const DownloadRequest& request) {
             fetched.push_back(request.url.utf8_string() + " " +
                               request.expectedDigest.utf8_string());
+            statementAsked.push_back(request.withStatement);
             EXPECT_EQ(request.folder.utf8_string(), m_folder);
             const DownloadAnswer answer = m_nextDownload < m_downloads.size()
                                               ? m_downloads[m_nextDownload]
@@ -97,6 +98,7 @@ protected:
         auto patch = std::make_unique<FakePatch>(m_install + "/game/game.exe");
         m_patch = patch.get();
         services.patch = std::move(patch);
+        services.releaseKeyPath = releaseKeyPath;
         m_run = std::make_unique<UpdateRun>(view, std::move(services), "game.exe ",
                                             wxString::FromUTF8(m_folder), sr::Timings());
     }
@@ -169,6 +171,8 @@ protected:
     RecordingView view;
     std::vector<std::string> checkedExecutables;
     std::vector<std::string> fetched;
+    std::vector<bool> statementAsked; // per download: whether its statement was asked for
+    std::string releaseKeyPath;       // the installation's release key; none when empty
     std::string patchWrites = "#!/bin/sh\n# patched ";
     bool finishPatches = true;
     std::string m_install;

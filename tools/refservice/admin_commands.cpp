@@ -8,8 +8,11 @@
 #include "tools/refservice/save_package.h"
 #include "tools/refservice/service_store.h"
 #include "tools/refservice/wire_text.h"
+#include "updater/src/core/statement_signing.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <iostream>
 
 namespace refservice {
@@ -256,6 +259,14 @@ int AddPatchCommand(const CommandLine& args, std::istream&, std::ostream& out, s
     }
     patch.patchMd5 = Md5Hex(bytes);
     patch.fileName = SafeFileName(args.Value("file"));
+    // Signed before anything is stored, so that a bad key registers nothing.
+    std::string statement;
+    if (args.Has("sign-key") &&
+        !SignPatchStatement(args.Value("sign-key"),
+                            {patch.fromMd5, patch.patchMd5, bytes.size(), patch.version}, statement,
+                            error)) {
+        return Fail(command, "cannot sign the patch statement: " + error, err);
+    }
 
     ServiceStore store;
     if (!OpenStore(args, command, store, err)) {
@@ -267,11 +278,21 @@ int AddPatchCommand(const CommandLine& args, std::istream&, std::ostream& out, s
                                        0644, &error)) {
         return Fail(command, "cannot store the patch file in " + folder + ": " + error, err);
     }
+    // The statement is served as the patch's URL plus ".sig"; a patch
+    // registered again without a key has none.
+    const std::string statementPath = folder + "/" + patch.fileName + ".sig";
+    if (statement.empty() ? (std::remove(statementPath.c_str()) != 0 && errno != ENOENT)
+                          : !platform::WriteFileAtomically(statementPath, statement.data(),
+                                                           statement.size(), 0644, &error)) {
+        return Fail(command, "cannot store the patch statement " + statementPath + ": " + error,
+                    err);
+    }
     if (!store.PutPatch(patch) || (!toMd5.empty() && !store.PutExecutable(toMd5, patch.version))) {
         return Fail(command, "the store failed", err);
     }
     out << "patch stored: " << patch.fromMd5 << " -> version " << patch.version << ", file "
-        << patch.fileName << ", md5 " << patch.patchMd5 << "\n";
+        << patch.fileName << ", md5 " << patch.patchMd5
+        << (statement.empty() ? ", unsigned" : ", signed") << "\n";
     return kExitOk;
 }
 

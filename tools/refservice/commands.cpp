@@ -26,7 +26,7 @@ const char kUsage[] =
     "  refservice put-save --data DIR --user NAME --product 27|5|7 [--slot N] --file ARCHIVE\n"
     "                   [--reg-key KEYS]\n"
     "  refservice add-patch --data DIR --from-md5 MD5 --file PATCH --version V\n"
-    "                   [--to-md5 MD5] [--url URL]...\n"
+    "                   [--to-md5 MD5] [--url URL]... [--sign-key PRIVATE.pem]\n"
     "  refservice add-executable --data DIR (--md5 MD5 | --file EXE) --version V\n"
     "  refservice set-notice --data DIR --file HTML\n"
     "Ports may be 0 for any free port; serve prints the ports it listens on.\n";
@@ -166,7 +166,7 @@ const std::map<std::string, Command>& Commands() {
           {"data", "user", "product", "file"},
           &PutSaveCommand}},
         {"add-patch",
-         {{"data", "from-md5", "file", "version", "to-md5", "url"},
+         {{"data", "from-md5", "file", "version", "to-md5", "url", "sign-key"},
           {},
           {"url"},
           {"data", "from-md5", "file", "version"},

@@ -320,7 +320,16 @@ Reply Endpoints::Notice() {
 
 bool Endpoints::PatchFile(const std::string& patchMd5, const std::string& fileName,
                           std::string& path) {
-    if (m_store.FindPatchFile(patchMd5, fileName) != Lookup::kFound) {
+    // A patch registered with a signing key has its statement beside it,
+    // served as the patch's name plus ".sig" (absent, and so a 404, otherwise).
+    static const std::string kStatement = ".sig";
+    const bool isStatement =
+        fileName.size() > kStatement.size() &&
+        fileName.compare(fileName.size() - kStatement.size(), kStatement.size(), kStatement) == 0;
+    if (m_store.FindPatchFile(patchMd5, fileName) != Lookup::kFound &&
+        !(isStatement && m_store.FindPatchFile(
+                             patchMd5, fileName.substr(0, fileName.size() - kStatement.size())) ==
+                             Lookup::kFound)) {
         return false;
     }
     path = m_options.patchFolder + "/" + patchMd5 + "/" + fileName;

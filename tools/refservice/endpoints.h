@@ -71,7 +71,8 @@ public:
     Reply Upload(const std::string& product, const std::string& body);
     // GET /products/27/notice: the stored page, or the default one.
     Reply Notice();
-    // The stored file of a patch, when `patchMd5` and `fileName` name one.
+    // The stored file of a patch, when `patchMd5` and `fileName` name one,
+    // or the path of its statement ("<fileName>.sig", which may be absent).
     bool PatchFile(const std::string& patchMd5, const std::string& fileName, std::string& path);
 
 private:

@@ -4,9 +4,11 @@
 #include "common/http/plain_client.h"
 #include "common/http/plain_request.h"
 #include "common/settings.h"
+#include "platform/atomic_file.h"
 #include "updater/src/core/download_target.h"
 #include "updater/src/core/patch_cache.h"
 #include "updater/src/core/patch_file.h"
+#include "updater/src/core/patch_statement.h"
 #include "updater/src/core/range_reply.h"
 #include "updater/src/core/rate_floor.h"
 
@@ -73,6 +75,7 @@ DownloadLimits DownloadLimits::FromSettings() {
     limits.minBytesPerSecond = settings.minPatchBytesPerSecond;
     limits.rateWindow = std::chrono::seconds(settings.timings.patchRateWindowSeconds);
     limits.retries = 3;
+    limits.statementDeadline = std::chrono::seconds(settings.timings.requestDeadlineSeconds);
     return limits;
 }
 
@@ -164,7 +167,42 @@ wxString FileDownLoadThread::Download(Failure& failure) {
         return fail(sr::kErrPatchNotSaved);
     }
     wxLogStatus("File Save is Succsess.");
+    if (m_withStatement && !FetchStatement(saved, failure)) {
+        wxRemoveFile(saved); // never left where a patch is run from
+        m_digestedCount = m_progress->received.load();
+        return wxString();
+    }
     return saved;
+}
+
+bool FileDownLoadThread::FetchStatement(const wxString& saved, Failure& failure) {
+    const std::string url = m_url.utf8_string() + ".sig";
+    const auto fail = [&failure, &url](const char* why) {
+        wxLogStatus("the patch statement %s %s", url, why);
+        failure = {sr::kErrPatchDigest,
+                   wxString::Format("the patch statement %s %s", wxString::FromUTF8(url), why)};
+        return false;
+    };
+    DownloadTarget target;
+    if (!ParseDownloadUrl(url, target)) {
+        return fail("is no valid address");
+    }
+    const sr::http::WaitRules rules{Cancellation(),
+                                    std::chrono::steady_clock::now() + m_limits.statementDeadline,
+                                    std::chrono::seconds(m_limits.silenceSeconds)};
+    sr::http::PlainClient client;
+    sr::http::SetStandardHeaders(client);
+    wxMemoryBuffer reply;
+    if (!client.Resolve(target.host, target.port) ||
+        !client.Exchange(target.path, nullptr, reply, kMaxStatementBytes, rules)) {
+        return fail("was not served");
+    }
+    if (!platform::WriteFileAtomically(Narrow(saved + ".sig"), reply.GetData(), reply.GetDataLen(),
+                                       0600)) {
+        return fail("was not saved");
+    }
+    wxLogStatus("the patch statement %s was fetched (%zu bytes)", url, reply.GetDataLen());
+    return true;
 }
 
 FileDownLoadThread::Outcome FileDownLoadThread::Transfer(const DownloadTarget& target,

@@ -79,6 +79,9 @@ struct DownloadLimits {
     // folder, or empty for none. The partial patch there is resumed with a
     // "Range" request.
     std::string partialFolder;
+    // The whole fetch of a patch statement (see AlsoFetchStatement) ends
+    // after this long.
+    std::chrono::seconds statementDeadline{30};
 
     // The settings' values.
     static DownloadLimits FromSettings();
@@ -94,6 +97,12 @@ public:
                        std::shared_ptr<DownloadProgress> progress, const wxString& url,
                        const wxString& folder, const wxString& expectedDigest,
                        const DownloadLimits& limits = DownloadLimits::FromSettings());
+
+    // Before Run: once the patch is saved, the job also fetches its signed
+    // statement (the URL plus ".sig", at most kMaxStatementBytes) and saves it
+    // beside the patch as "<saved>.sig". A statement that can't be had fails
+    // the download as a digest mismatch (0x66), with the patch removed.
+    void AlsoFetchStatement() { m_withStatement = true; }
 
 protected:
     ExitCode Entry() override;
@@ -120,6 +129,8 @@ private:
     // After each stored chunk: the fields, and a progress notice unless one
     // is still pending.
     void Publish(long long received) const;
+    // The statement of the patch saved at `saved`, fetched and saved beside it.
+    bool FetchStatement(const wxString& saved, Failure& failure);
 
     std::shared_ptr<DownloadProgress> m_progress;
     wxString m_url;
@@ -127,4 +138,5 @@ private:
     wxString m_expectedDigest;
     DownloadLimits m_limits;
     long long m_digestedCount = 0; // the count a digest mismatch reports
+    bool m_withStatement = false;
 };

@@ -3,6 +3,9 @@
 #include "common/app_error.h"
 #include "common/crypt/crypt.h"
 #include "common/installed_version.h"
+#include "platform/atomic_file.h"
+#include "updater/src/core/patch_statement.h"
+#include "updater/src/core/statement_check.h"
 #include "updater/src/core/version_offer.h"
 
 #include <utility>
@@ -211,12 +214,28 @@ void UpdateRun::BeginDownload() {
     m_view.EnableButton();
     m_savedFile.clear();
     m_progress = std::make_shared<DownloadProgress>();
+    std::string keyError;
+    m_releaseKey = ReleaseKey();
+    m_keyLoad = LoadReleaseKey(m_services.releaseKeyPath, m_releaseKey, keyError);
+    if (m_keyLoad == KeyLoad::kUnusable) {
+        // Whoever put a key there wants signed patches only: fail closed.
+        wxLogStatus("UpdateRun: the release key %s is unusable (%s): no patch runs",
+                    m_services.releaseKeyPath, keyError);
+        FailDigest(wxString::Format("the release key %s is unusable: %s", m_services.releaseKeyPath,
+                                    keyError));
+        return;
+    }
+    if (m_keyLoad == KeyLoad::kAbsent) {
+        wxLogStatus("UpdateRun: the patch is unsigned (no release key at \"%s\")",
+                    m_services.releaseKeyPath);
+    }
     if (m_downloadFolder.empty()) {
         // No private folder for this run: nothing is written anywhere else.
         FinishDownload({FileDownloadState::kFailed, 0, wxString(), sr::kErrPatchNotSaved, 0});
         return;
     }
-    const DownloadRequest request{m_patchUrl, m_downloadFolder, m_patchDigest, m_progress};
+    const DownloadRequest request{m_patchUrl, m_downloadFolder, m_patchDigest, m_progress,
+                                  m_keyLoad == KeyLoad::kLoaded};
     if (!m_download.Start([this, &request](std::shared_ptr<sr::OwnerLink> link) {
             return m_services.makeDownload(std::move(link), request);
         })) {
@@ -256,8 +275,8 @@ void UpdateRun::FinishDownload(const FileDownloadNotice& notice) {
         return;
     }
     if (notice.appError == sr::kErrPatchDigest) {
-        m_view.Log(U("ダウンロードファイルのMD5が一致しません。"));
-        m_view.Log("  " + notice.text);
+        FailDigest(notice.text);
+        return;
     }
     m_view.Log(U("ファイルのダウンロードに失敗しました。"));
     Fail(notice.appError, notice.text);
@@ -270,6 +289,9 @@ void UpdateRun::BeginApply() {
         return;
     }
     m_gameBefore = GameDigest(m_executableName);
+    if (m_keyLoad == KeyLoad::kLoaded && !StatementHolds()) {
+        return;
+    }
     m_view.Log(U("更新を開始します。"));
     m_patchRunning = m_services.patch->Start(m_savedFile, [this](int) { OnPatchEnded(); });
     if (!m_patchRunning) {
@@ -278,14 +300,48 @@ void UpdateRun::BeginApply() {
     }
 }
 
+bool UpdateRun::StatementHolds() {
+    const wxString statementFile = m_savedFile + ".sig";
+    std::string text;
+    std::string why;
+    const wxULongLong size = wxFileName::GetSize(m_savedFile);
+    if (wxFileName::GetSize(statementFile).GetValue() > kMaxStatementBytes ||
+        !platform::ReadWholeFile(std::string(statementFile.fn_str()), text)) {
+        why = "the patch statement was not saved";
+    } else {
+        const StatementExpectation expected{m_gameBefore.utf8_string(), m_patchDigest.utf8_string(),
+                                            size == wxInvalidSize ? 0 : size.GetValue(),
+                                            m_patchVersion.utf8_string()};
+        if (CheckPatchStatement(text, m_releaseKey, expected, why)) {
+            wxLogStatus("UpdateRun: the patch statement was checked: signed by the release key "
+                        "%s, for game %s, patch %s, version \"%s\"",
+                        m_services.releaseKeyPath, m_gameBefore, m_patchDigest, m_patchVersion);
+            return true;
+        }
+    }
+    wxLogStatus("UpdateRun: %s: the patch does not run", why);
+    RemoveSavedPatch();
+    FailDigest(wxString::FromUTF8(why));
+    return false;
+}
+
+void UpdateRun::RemoveSavedPatch() {
+    if (m_savedFile.empty()) {
+        return;
+    }
+    for (const wxString& file : {m_savedFile, m_savedFile + ".sig"}) {
+        if (wxFileName::FileExists(file) && !wxRemoveFile(file)) {
+            wxLogStatus("UpdateRun: the patch \"%s\" was not removed", file);
+        }
+    }
+    m_savedFile.clear();
+}
+
 void UpdateRun::OnPatchEnded() {
     m_patchRunning = false;
     // A patch runs once: it goes as soon as it has ended, rather than piling
     // up round after round until the run's folder goes.
-    if (!m_savedFile.empty() && wxFileName::FileExists(m_savedFile) && !wxRemoveFile(m_savedFile)) {
-        wxLogStatus("UpdateRun: the patch \"%s\" was not removed", m_savedFile);
-    }
-    m_savedFile.clear();
+    RemoveSavedPatch();
     // Judged at once, also while the question is open or after a cancel:
     // a patch that has run may have changed the game, and the installed
     // version must say so whatever the player answers.
@@ -314,6 +370,13 @@ void UpdateRun::Fail(int code, const wxString& text) {
     sr::SetAppError(code, text);
     m_failureCode = code;
     Enter(RunState::kFailed);
+}
+
+void UpdateRun::FailDigest(const wxString& text) {
+    m_view.Log(U("ダウンロードファイルのMD5が一致しません。"));
+    m_view.Log("  " + text);
+    m_view.Log(U("ファイルのダウンロードに失敗しました。"));
+    Fail(sr::kErrPatchDigest, text);
 }
 
 void UpdateRun::FailUnrecorded() {

@@ -19,6 +19,7 @@
 #include "common/versioncheck/version_check_thread.h"
 #include "common/worker/job_owner.h"
 #include "updater/src/core/download_display.h"
+#include "updater/src/core/release_key.h"
 #include "updater/src/core/updater_view.h"
 
 #include <functional>
@@ -91,6 +92,13 @@ private:
     void FinishDownload(const FileDownloadNotice& notice);
 
     void BeginApply();
+    // With a release key installed: whether the saved patch's statement is
+    // signed by it and names this game, this file and this version. When it
+    // isn't, the patch and its statement go and the run fails as after a
+    // digest mismatch.
+    bool StatementHolds();
+    // Removes the saved patch and its statement.
+    void RemoveSavedPatch();
     void OnPatchEnded();
     // Compares the game with its digest before the patch; records the
     // installed version when it changed, 0x61 when it didn't. The next state.
@@ -98,6 +106,8 @@ private:
 
     // Ends the run failed with `code`, recorded with `text`.
     void Fail(int code, const wxString& text = wxString());
+    // The end of a patch that must not run (0x66): `text` says why.
+    void FailDigest(const wxString& text);
     // Ends the run failed with no code of its own (the service's answer
     // named none): the code recorded last shows, 0 when there was none.
     void FailUnrecorded();
@@ -131,6 +141,10 @@ private:
     std::shared_ptr<DownloadProgress> m_progress;
     DownloadDisplay m_display;
     wxString m_savedFile;
+
+    // The installation's release key, read as each download begins.
+    KeyLoad m_keyLoad = KeyLoad::kAbsent;
+    ReleaseKey m_releaseKey;
 
     wxString m_gameBefore; // the game executable's digest before the patch
     bool m_patchRunning = false;

@@ -13,9 +13,16 @@ UpdaterServices RealUpdaterServices() {
                                const DownloadRequest& request) -> std::unique_ptr<sr::Worker> {
         DownloadLimits limits = DownloadLimits::FromSettings();
         limits.partialFolder = PatchCacheFolder();
-        return std::make_unique<FileDownLoadThread>(std::move(link), request.progress, request.url,
-                                                    request.folder, request.expectedDigest, limits);
+        auto job =
+            std::make_unique<FileDownLoadThread>(std::move(link), request.progress, request.url,
+                                                 request.folder, request.expectedDigest, limits);
+        if (request.withStatement) {
+            job->AlsoFetchStatement();
+        }
+        return job;
     };
     services.patch = std::make_unique<ToolkitPatchProcess>();
+    // In the installation, which is the updater's working directory.
+    services.releaseKeyPath = "doc/release-key.pem";
     return services;
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <wx/string.h>
 
 namespace sr {
@@ -44,6 +45,9 @@ struct DownloadRequest {
     wxString folder;
     wxString expectedDigest;
     std::shared_ptr<DownloadProgress> progress;
+    // The patch's signed statement is fetched too (FileDownLoadThread::
+    // AlsoFetchStatement): the installation holds a release key.
+    bool withStatement = false;
 };
 
 struct UpdaterServices {
@@ -58,6 +62,9 @@ struct UpdaterServices {
         makeDownload;
     // Runs the patch programs.
     std::unique_ptr<PatchProcess> patch;
+    // The installation's release key (release_key.h): when a file is there,
+    // every patch must come with a statement signed by it. Empty: none.
+    std::string releaseKeyPath;
 };
 
 // The real ones: VersionCheckThread, FileDownLoadThread and the toolkit's
