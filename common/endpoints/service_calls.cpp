@@ -11,9 +11,9 @@ namespace {
 
 template <typename Reply> using Reader = bool (*)(const void*, std::size_t, Reply&, ReadStatus&);
 
-CallResult Failed(int code) {
+CallResult Failed(int code, const http::NetFailure& failure = http::NetFailure()) {
     return {code == kErrHostNotResolved ? CallResult::kHostNotResolved : CallResult::kRequestFailed,
-            code};
+            code, failure};
 }
 
 CallResult Unbuildable(const char* call) {
@@ -34,17 +34,19 @@ template <typename Reply>
 CallResult Exchange(const std::string& path, const wxMemoryBuffer* request, Reader<Reply> read,
                     Reply& reply, const CancelFlag& cancel) {
     wxMemoryBuffer body;
-    const http::PlainOutcome outcome = request ? http::PlainPost(path, *request, body, cancel)
-                                               : http::PlainGet(path, body, cancel);
+    http::NetFailure failure;
+    const http::PlainOutcome outcome =
+        request ? http::PlainPost(path, *request, body, cancel, http::kMaxReplyBytes, &failure)
+                : http::PlainGet(path, body, cancel, http::kMaxReplyBytes, &failure);
     switch (outcome) {
     case http::PlainOutcome::kBody:
         return ReadBody(body, read, reply);
     case http::PlainOutcome::kHostNotResolved:
-        return Failed(kErrHostNotResolved);
+        return Failed(kErrHostNotResolved, failure);
     case http::PlainOutcome::kRequestFailed:
-        return Failed(kErrRequestFailed);
+        return Failed(kErrRequestFailed, failure);
     }
-    return Failed(kErrRequestFailed);
+    return Failed(kErrRequestFailed, failure);
 }
 
 } // namespace
@@ -52,9 +54,11 @@ CallResult Exchange(const std::string& path, const wxMemoryBuffer* request, Read
 CallResult SignIn(const wxString& caBundlePath, const wxString& name, const wxString& password,
                   const wxString& machineName, SignInReply& reply, const CancelFlag& cancel) {
     wxMemoryBuffer body;
+    http::NetFailure failure;
     if (!http::SecurePost(caBundlePath, kSignInPath,
-                          BuildSignInRequest(name, password, machineName), body, cancel)) {
-        return Failed(kErrRequestFailed);
+                          BuildSignInRequest(name, password, machineName), body, cancel,
+                          http::kMaxReplyBytes, &failure)) {
+        return Failed(kErrRequestFailed, failure);
     }
     return ReadBody<SignInReply>(body, ReadSignInReply, reply);
 }

@@ -4,7 +4,8 @@
 // can't be put into the request), 88 reply not a MessagePack map, 89 a required
 // key missing, 96 a downloaded body that doesn't match its digest. Nothing is
 // written to the process-wide error state: the worker hands the code on in its
-// notice, and the owner records it where the player is told.
+// notice, and the owner records it where the player is told. A transport
+// failure (86, 87) also carries its cause and the peer (CallResult::failure).
 //
 // Calls block; run them on a worker thread, one at a time (see HttpSession).
 // Each ends early, as kRequestFailed with 87, once `cancel` is set.
@@ -15,7 +16,10 @@
 #include "common/endpoints/save_download_message.h"
 #include "common/endpoints/save_upload_message.h"
 #include "common/endpoints/sign_in_message.h"
+#include "common/http/failure_cause.h"
 #include "common/worker/cancel_flag.h"
+
+#include <utility>
 
 namespace sr::endpoints {
 
@@ -33,11 +37,17 @@ struct CallResult {
         kReplyUnusable, // not MessagePack, or a sign-in / version reply without a key
     };
 
-    CallResult(Status s, int code = 0) : status(s), appError(code) {} // NOLINT: a status is a result
-    operator Status() const { return status; }                       // NOLINT: see above
+    CallResult(Status s, int code = 0)
+        : status(s), appError(code) {} // NOLINT: a status is a result
+    CallResult(Status s, int code, http::NetFailure why)
+        : status(s), appError(code), failure(std::move(why)) {}
+    operator Status() const { return status; } // NOLINT: see above
 
     Status status;
     int appError;
+    // Why the transport failed (kHostNotResolved, kRequestFailed); kNone
+    // otherwise.
+    http::NetFailure failure;
 };
 
 // Sign-in over the secure transport, checked against the CA bundle at

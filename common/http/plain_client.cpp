@@ -83,8 +83,10 @@ void PlainClient::SetHeader(const std::string& name, const std::string& value) {
 }
 
 bool PlainClient::Resolve(const std::string& host, int port) {
+    m_failure = NetFailure{FailureCause::kNone, 0, host, port};
     m_addresses = ResolveHost(host, port);
     if (!m_addresses) {
+        m_failure.cause = FailureCause::kNameNotResolved;
         return false;
     }
     SetHeader("Host", port == 80 ? host : host + ":" + std::to_string(port));
@@ -99,6 +101,11 @@ std::string PlainClient::RequestHead(const std::string& method, const std::strin
     return head + "\r\n";
 }
 
+bool PlainClient::Fail(const PlainConnection& connection, FailureCause otherwise) {
+    m_failure.cause = connection.Cause() != FailureCause::kNone ? connection.Cause() : otherwise;
+    return false;
+}
+
 bool PlainClient::ReadHead(PlainConnection& connection, ReplyHead& head, std::string& bodyStart) {
     std::vector<char> chunk(kChunkBytes);
     while (head.GetState() == ReplyHead::State::kIncomplete) {
@@ -107,7 +114,7 @@ bool PlainClient::ReadHead(PlainConnection& connection, ReplyHead& head, std::st
             if (got == 0) {
                 wxLogStatus("reply broken off in its head");
             }
-            return false;
+            return Fail(connection, FailureCause::kBrokenReply);
         }
         const std::size_t size = static_cast<std::size_t>(got);
         const std::size_t taken = head.Feed(chunk.data(), size);
@@ -115,6 +122,12 @@ bool PlainClient::ReadHead(PlainConnection& connection, ReplyHead& head, std::st
     }
     if (head.GetState() == ReplyHead::State::kRefused) {
         wxLogStatus("reply refused: %s", head.Problem());
+        if (head.Status() >= 400) {
+            m_failure.httpStatus = head.Status();
+            m_failure.cause = FailureCause::kHttpStatus;
+            return false;
+        }
+        m_failure.cause = FailureCause::kBrokenReply;
         return false;
     }
     m_cookies = head.Cookies();
@@ -127,10 +140,14 @@ bool PlainClient::Begin(PlainConnection& connection, const std::string& path,
         SetHeader("Content-Length", std::to_string(body->GetDataLen()));
     }
     const std::string request = RequestHead(body ? "POST" : "GET", path);
-    return connection.Connect(m_addresses.get()) &&
-           connection.SendAll(request.data(), request.size()) &&
-           (!body || connection.SendAll(body->GetData(), body->GetDataLen())) &&
-           ReadHead(connection, head, bodyStart);
+    m_failure.cause = FailureCause::kNone;
+    m_failure.httpStatus = 0;
+    if (!connection.Connect(m_addresses.get()) ||
+        !connection.SendAll(request.data(), request.size()) ||
+        (body && !connection.SendAll(body->GetData(), body->GetDataLen()))) {
+        return Fail(connection, FailureCause::kOther);
+    }
+    return ReadHead(connection, head, bodyStart);
 }
 
 bool PlainClient::AnnouncedLength(const ReplyHead& head, bool& known, unsigned long long& length) {
@@ -152,15 +169,18 @@ bool PlainClient::Exchange(const std::string& path, const wxMemoryBuffer* body,
     std::string bodyStart;
     bool known = false;
     unsigned long long announced = 0;
-    if (!Begin(connection, path, body, head, bodyStart) ||
-        !AnnouncedLength(head, known, announced)) {
+    if (!Begin(connection, path, body, head, bodyStart)) {
         return false;
+    }
+    if (!AnnouncedLength(head, known, announced)) {
+        return Fail(connection, FailureCause::kBrokenReply);
     }
     if (known && announced > limit) {
         wxLogStatus("reply of %llu bytes is over the bound of %zu", announced, limit);
-        return false;
+        return Fail(connection, FailureCause::kBrokenReply);
     }
-    return ReadBody(connection, bodyStart, known, announced, reply, limit);
+    return ReadBody(connection, bodyStart, known, announced, reply, limit) ||
+           Fail(connection, FailureCause::kBrokenReply);
 }
 
 } // namespace sr::http

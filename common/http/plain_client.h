@@ -32,6 +32,7 @@ public:
 
     // Looks up `host` for `port` and sets "Host" to the host name, with
     // ":port" unless the port is 80. False when the host has no address.
+    // Starts the failure record over, with this host and port.
     bool Resolve(const std::string& host, int port);
 
     // Sends the request for `path` (GET, or POST with "Content-Length" and
@@ -61,13 +62,21 @@ public:
     // the cookies of the reply before it.
     const CookieJar& ReceivedCookies() const { return m_cookies; }
 
+    // Why the last Resolve, Begin or Exchange failed, and the host and port
+    // it was for; the cause is kNone after a success.
+    const NetFailure& Failure() const { return m_failure; }
+
 private:
     std::string RequestHead(const std::string& method, const std::string& path) const;
     bool ReadHead(PlainConnection& connection, ReplyHead& head, std::string& bodyStart);
+    // Records the cause of a failure: the connection's own when it has one,
+    // otherwise `otherwise`. Returns false, for the failing call.
+    bool Fail(const PlainConnection& connection, FailureCause otherwise);
 
     std::map<std::string, std::string> m_headers;
     AddressList m_addresses;
     CookieJar m_cookies;
+    NetFailure m_failure;
 };
 
 } // namespace sr::http

@@ -41,16 +41,23 @@ void PlainConnection::Close() {
     m_fd.Reset();
 }
 
-bool PlainConnection::Interrupted() const {
+bool PlainConnection::Interrupted() {
     if (m_rules.cancel.IsSet()) {
         wxLogStatus("request cancelled");
+        m_cause = FailureCause::kCancelled;
         return true;
     }
     if (Clock::now() >= m_rules.deadline) {
         wxLogStatus("request deadline passed");
+        m_cause = FailureCause::kTimedOut;
         return true;
     }
     return false;
+}
+
+void PlainConnection::FailWith(const char* what, int error) {
+    wxLogStatus("%s: %s", what, std::strerror(error));
+    m_cause = CauseOfErrno(error);
 }
 
 PlainConnection::Wait PlainConnection::WaitFor(short events) {
@@ -62,6 +69,7 @@ PlainConnection::Wait PlainConnection::WaitFor(short events) {
         const Clock::time_point now = Clock::now();
         if (now >= silentAt) {
             wxLogStatus("no answer from the service for %lld s", WholeSeconds(m_rules.silence));
+            m_cause = FailureCause::kTimedOut;
             return Wait::kFailed;
         }
         const auto left = std::min(m_rules.deadline, silentAt) - now;
@@ -76,7 +84,7 @@ PlainConnection::Wait PlainConnection::WaitFor(short events) {
             return Wait::kReady;
         }
         if (woke < 0 && errno != EINTR) {
-            wxLogStatus("waiting on the connection failed: %s", std::strerror(errno));
+            FailWith("waiting on the connection failed", errno);
             return Wait::kFailed;
         }
     }
@@ -86,14 +94,14 @@ bool PlainConnection::ConnectTo(const addrinfo& address) {
     m_fd.Reset(::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
                         address.ai_protocol));
     if (!m_fd.IsOpen()) {
-        wxLogStatus("no socket for the connection: %s", std::strerror(errno));
+        FailWith("no socket for the connection", errno);
         return false;
     }
     if (::connect(m_fd.Get(), address.ai_addr, address.ai_addrlen) == 0) {
         return true;
     }
     if (errno != EINPROGRESS && errno != EINTR) {
-        wxLogStatus("connection failed: %s", std::strerror(errno));
+        FailWith("connection failed", errno);
         return false;
     }
     if (WaitFor(POLLOUT) != Wait::kReady) {
@@ -105,7 +113,7 @@ bool PlainConnection::ConnectTo(const addrinfo& address) {
         error = errno;
     }
     if (error != 0) {
-        wxLogStatus("connection failed: %s", std::strerror(error));
+        FailWith("connection failed", error);
         return false;
     }
     return true;
@@ -136,7 +144,7 @@ bool PlainConnection::SendAll(const void* data, std::size_t size) {
             next += sent;
             size -= static_cast<std::size_t>(sent);
         } else if (sent < 0 && !IsTransient(errno)) {
-            wxLogStatus("sending the request failed: %s", std::strerror(errno));
+            FailWith("sending the request failed", errno);
             return false;
         } else if (WaitFor(POLLOUT) != Wait::kReady) {
             return false;
@@ -157,7 +165,7 @@ long PlainConnection::Receive(void* data, std::size_t size) {
             return static_cast<long>(got);
         }
         if (!IsTransient(errno)) {
-            wxLogStatus("receiving the reply failed: %s", std::strerror(errno));
+            FailWith("receiving the reply failed", errno);
             return -1;
         }
         if (WaitFor(POLLIN) != Wait::kReady) {

@@ -11,8 +11,12 @@
 //   up at the first slice after the flag is set.
 // A wait that ends by one of them fails the operation and logs, at status
 // level, which one it was ("request cancelled" for the flag).
+//
+// After a failed operation, Cause() names why: refused, unreachable, reset
+// (from the socket's errno), timed out (silence or deadline), cancelled.
 #pragma once
 
+#include "common/http/failure_cause.h"
 #include "common/worker/cancel_flag.h"
 #include "platform/scoped_fd.h"
 
@@ -60,10 +64,15 @@ public:
     // or a wait rule ended the wait.
     long Receive(void* data, std::size_t size);
 
+    // Why the last failed operation failed; kNone while none has.
+    FailureCause Cause() const { return m_cause; }
+
 private:
     enum class Wait { kReady, kFailed };
     // True (logged) once the flag is set or the deadline has passed.
-    bool Interrupted() const;
+    bool Interrupted();
+    // Logs `what` with the errno's text and keeps the errno's cause.
+    void FailWith(const char* what, int error);
     // Waits until the socket is ready for `events`, under the wait rules.
     Wait WaitFor(short events);
     bool ConnectTo(const addrinfo& address);
@@ -71,6 +80,7 @@ private:
 
     WaitRules m_rules;
     platform::ScopedFd m_fd;
+    FailureCause m_cause = FailureCause::kNone;
 };
 
 } // namespace sr::http

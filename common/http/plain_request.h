@@ -9,12 +9,15 @@
 // whole ends at its deadline (timings.requestDeadlineSeconds, counted from when
 // it gets its turn), and it gives up within a fraction of a second once
 // `cancel` is set. Each of these, like every other failure, is logged at
-// status level and ends as kRequestFailed.
+// status level and ends as kRequestFailed; the last line of a failure names
+// its cause with the host and port (FailureLogLine), and `failure`, when
+// given, receives the same.
 //
 // Runs on a worker thread; needs no toolkit socket set-up. One request at a
 // time (HttpSession).
 #pragma once
 
+#include "common/http/failure_cause.h"
 #include "common/http/reply_limit.h"
 #include "common/worker/cancel_flag.h"
 
@@ -39,11 +42,12 @@ void SetStandardHeaders(PlainClient& client);
 // After every request that got as far as the look-up, the cookie jar holds
 // exactly the cookies of the client's last accepted reply. `reply` is empty
 // unless the outcome is kBody.
+// `failure` (optional) is the cause of a failure, kNone for kBody.
 PlainOutcome PlainGet(const std::string& path, wxMemoryBuffer& reply,
                       const sr::CancelFlag& cancel = sr::CancelFlag::Never(),
-                      std::size_t limit = kMaxReplyBytes);
+                      std::size_t limit = kMaxReplyBytes, NetFailure* failure = nullptr);
 PlainOutcome PlainPost(const std::string& path, const wxMemoryBuffer& body, wxMemoryBuffer& reply,
                        const sr::CancelFlag& cancel = sr::CancelFlag::Never(),
-                       std::size_t limit = kMaxReplyBytes);
+                       std::size_t limit = kMaxReplyBytes, NetFailure* failure = nullptr);
 
 } // namespace sr::http

@@ -132,6 +132,8 @@ bool SecureRequest::PostForm(const std::string& url, const std::string& fieldNam
     curl_easy_setopt(m_handle, CURLOPT_XFERINFODATA, &cancel);
     m_result = PerformUntilCancelled(m_handle, cancel);
     curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &m_status);
+    m_osErrno = 0;
+    curl_easy_getinfo(m_handle, CURLINFO_OS_ERRNO, &m_osErrno);
     const bool ok = m_result == CURLE_OK && m_status >= 200 && m_status <= 299;
     if (!ok) {
         reply.Clear(); // a failed request hands on no body, not even a partial one
@@ -145,6 +147,44 @@ const char* SecureRequest::ResultText() const {
 
 bool SecureRequest::Cancelled() const {
     return m_result == CURLE_ABORTED_BY_CALLBACK;
+}
+
+FailureCause SecureRequest::Cause() const {
+    return CauseOfTransfer(m_result, m_osErrno, m_status);
+}
+
+FailureCause CauseOfTransfer(int curlCode, long osErrno, long status) {
+    const int error = static_cast<int>(osErrno);
+    switch (static_cast<CURLcode>(curlCode)) {
+    case CURLE_OK:
+        return status >= 200 && status <= 299 ? FailureCause::kNone : FailureCause::kHttpStatus;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return FailureCause::kNameNotResolved;
+    case CURLE_COULDNT_CONNECT:
+        return CauseOfErrno(error);
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        return FailureCause::kTlsCertificate;
+    case CURLE_SSL_CONNECT_ERROR:
+        return FailureCause::kTlsHandshake;
+    case CURLE_OPERATION_TIMEDOUT:
+        return FailureCause::kTimedOut;
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+        return CauseOfErrno(error);
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_WRITE_ERROR: // the body went over its bound
+        return FailureCause::kBrokenReply;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return FailureCause::kCancelled;
+    default:
+        return FailureCause::kOther;
+    }
 }
 
 std::vector<std::string> SecureRequest::CookieLines() const {

@@ -8,6 +8,7 @@
 // deadline (Settings timings).
 #pragma once
 
+#include "common/http/failure_cause.h"
 #include "common/worker/cancel_flag.h"
 
 #include <cstddef>
@@ -47,6 +48,9 @@ public:
     const char* ResultText() const;
     // True when the transfer was aborted through the cancel flag.
     bool Cancelled() const;
+    // Why the last transfer failed (kNone after a success): libcurl's result
+    // with the socket's errno, or the status.
+    FailureCause Cause() const;
 
     // The handle's cookies, one Netscape-format line each (tab-separated).
     std::vector<std::string> CookieLines() const;
@@ -56,6 +60,12 @@ private:
     ::curl_mime* m_form = nullptr;
     int m_result; // the CURLcode of the last transfer
     long m_status = 0;
+    long m_osErrno = 0; // the errno libcurl saw, 0 when none
 };
+
+// The cause of a transfer that ended with libcurl's `curlCode`, the socket's
+// errno `osErrno` (CURLINFO_OS_ERRNO) and the HTTP `status`; kNone for a
+// completed transfer with a status of 200-299.
+FailureCause CauseOfTransfer(int curlCode, long osErrno, long status);
 
 } // namespace sr::http

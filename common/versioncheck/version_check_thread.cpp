@@ -25,21 +25,25 @@ wxThread::ExitCode VersionCheckThread::Entry() {
     }
 
     int appError = 0;
-    const bool success = StartVersionCheck(digest, appError);
+    sr::http::NetFailure failure;
+    const bool success = StartVersionCheck(digest, appError, failure);
     WaitOutMinimum();
     if (success) {
         Send<VersionCheckState::kAnswered>(m_returnCode, m_result);
     } else {
-        Send<VersionCheckState::kFailed>(0, wxString(), appError);
+        Send<VersionCheckState::kFailed>(0, wxString::FromUTF8(failure.Where()), appError,
+                                         failure.Code());
     }
     return 0;
 }
 
-bool VersionCheckThread::StartVersionCheck(const wxString& executableMd5, int& appError) {
+bool VersionCheckThread::StartVersionCheck(const wxString& executableMd5, int& appError,
+                                           sr::http::NetFailure& failure) {
     sr::endpoints::NextPatchReply reply;
     reply.returnCode = m_returnCode;
     const CallResult result = m_checkNextPatch(executableMd5, reply, Cancellation());
     appError = result.appError;
+    failure = result.failure;
     switch (result) {
     case CallResult::kHostNotResolved:
     case CallResult::kRequestFailed:

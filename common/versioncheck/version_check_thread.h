@@ -22,7 +22,8 @@ enum class VersionCheckState : int {
     // No file at the executable path: nothing was sent and no error recorded.
     kNoExecutable = 2,
     // Host not resolved, request failed, reply unusable or a key missing: the
-    // notice carries 86, 87, 88 or 89.
+    // notice carries 86, 87, 88 or 89; for 86 and 87 also the transport's
+    // failure (value NetFailure::Code(), text NetFailure::Where()).
     kFailed = 3,
     // The service answered: the return code (0 current, 1 a newer version, 3
     // an executable that the service doesn't know) and md5 "," version ","
@@ -67,7 +68,8 @@ private:
     // The request for the 32-digit digest; fills the return code and the
     // result text. True only when the reply held all four keys; otherwise
     // `appError` is the failure's code.
-    bool StartVersionCheck(const wxString& executableMd5, int& appError);
+    bool StartVersionCheck(const wxString& executableMd5, int& appError,
+                           sr::http::NetFailure& failure);
 
     std::int32_t m_returnCode = -1;
     wxString m_result;

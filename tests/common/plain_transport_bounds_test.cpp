@@ -48,26 +48,28 @@ TEST_F(PlainTransportBounds, HostileServersEndAsFailedRequests) {
         RawServer::Tail tail;
         std::string tailBytes;
         const char* logLine;
+        const char* cause; // the last line's, after the host and port
     };
     const Row rows[] = {
         {"body trickled", ok + "Content-Length: 100\r\n\r\n", RawServer::Tail::kTrickle,
-         std::string(100, 'b'), "request deadline passed"},
+         std::string(100, 'b'), "request deadline passed", "timed out"},
         {"headers trickled", ok, RawServer::Tail::kTrickle, "X-Slow: " + std::string(100, 'h'),
-         "request deadline passed"},
+         "request deadline passed", "timed out"},
         {"endless header lines", ok, RawServer::Tail::kEndless, Repeated("X-Flood: 1\r\n", 1000),
-         "reply refused: reply head over 100 header lines"},
+         "reply refused: reply head over 100 header lines", "broken reply"},
         {"100,000 headers", ok + Repeated("X-H: v\r\n", 100000) + "\r\nok", RawServer::Tail::kClose,
-         "", "reply refused: reply head over 100 header lines"},
+         "", "reply refused: reply head over 100 header lines", "broken reply"},
         {"4 GiB announced", ok + "Content-Length: 4294967296\r\n\r\n", RawServer::Tail::kEndless,
-         std::string(64 * 1024, 'b'), "reply of 4294967296 bytes is over the bound of 67108864"},
+         std::string(64 * 1024, 'b'), "reply of 4294967296 bytes is over the bound of 67108864",
+         "broken reply"},
         {"one endless header line", ok + "X-Big: ", RawServer::Tail::kEndless,
-         std::string(64 * 1024, 'a'), "reply refused: reply head over 65536 bytes"},
+         std::string(64 * 1024, 'a'), "reply refused: reply head over 65536 bytes", "broken reply"},
         {"endless status line", "HTTP/1.0 200 ", RawServer::Tail::kEndless,
-         std::string(64 * 1024, 'a'), "reply refused: reply head over 65536 bytes"},
+         std::string(64 * 1024, 'a'), "reply refused: reply head over 65536 bytes", "broken reply"},
         {"body cut short", ok + "Content-Length: 1000\r\n\r\n0123456789", RawServer::Tail::kClose,
-         "", "reply of 10 bytes, 1000 announced"},
+         "", "reply of 10 bytes, 1000 announced", "broken reply"},
         {"silent after the head", ok + "\r\nabc", RawServer::Tail::kHoldOpen, "",
-         "no answer from the service for 1 s"},
+         "no answer from the service for 1 s", "timed out"},
     };
     const long startKiB = sr_test::ResidentKiB();
     for (const Row& row : rows) {
@@ -81,7 +83,10 @@ TEST_F(PlainTransportBounds, HostileServersEndAsFailedRequests) {
             << row.name;
         EXPECT_LT(Clock::now() - start, kHang) << row.name;
         EXPECT_EQ(reply.GetDataLen(), 0u) << row.name;
-        EXPECT_EQ(log.Lines(), std::vector<std::string>{row.logLine}) << row.name;
+        const std::vector<std::string> lines{
+            row.logLine,
+            "request to 127.0.0.1:" + std::to_string(server.Port()) + " failed: " + row.cause};
+        EXPECT_EQ(log.Lines(), lines) << row.name;
         EXPECT_LT(sr_test::ResidentKiB() - startKiB, 64 * 1024) << row.name;
     }
 }

@@ -118,17 +118,21 @@ TEST_F(SecureTransport, FailuresLogTheStatusAndLibcurlsText) {
         std::string caBundle;
         std::size_t limit;
         const char* logLine;
+        const char* cause; // the cause line's, after the host and port
     };
     const Row rows[] = {
-        {"redirect", "/moved", m_ours.caCertPath, sr::http::kMaxReplyBytes, "HTTP[302] No error"},
+        {"redirect", "/moved", m_ours.caCertPath, sr::http::kMaxReplyBytes, "HTTP[302] No error",
+         "HTTP status 302"},
         {"server error", "/broken", m_ours.caCertPath, sr::http::kMaxReplyBytes,
-         "HTTP[500] No error"},
+         "HTTP[500] No error", "HTTP status 500"},
         {"certificate of another CA", "/broken", m_other.caCertPath, sr::http::kMaxReplyBytes,
-         "HTTP[0] SSL peer certificate or SSH remote key was not OK"},
+         "HTTP[0] SSL peer certificate or SSH remote key was not OK",
+         "TLS certificate not trusted"},
         {"missing CA bundle", "/broken", m_ours.caCertPath + ".missing", sr::http::kMaxReplyBytes,
-         "HTTP[0] Problem with the SSL CA cert (path? access rights?)"},
+         "HTTP[0] Problem with the SSL CA cert (path? access rights?)",
+         "TLS certificate not trusted"},
         {"reply over the bound", "/big", m_ours.caCertPath, 1024,
-         "HTTP[200] Failed writing received data to disk/application"},
+         "HTTP[200] Failed writing received data to disk/application", "broken reply"},
     };
     for (const Row& row : rows) {
         HttpSession::Instance().SetCookies({{"old", "1"}});
@@ -138,7 +142,10 @@ TEST_F(SecureTransport, FailuresLogTheStatusAndLibcurlsText) {
                                           sr::CancelFlag::Never(), row.limit))
             << row.name;
         EXPECT_EQ(reply.GetDataLen(), 0u) << row.name;
-        EXPECT_EQ(log.Lines(), std::vector<std::string>{row.logLine}) << row.name;
+        const std::vector<std::string> lines{
+            row.logLine,
+            "request to 127.0.0.1:" + std::to_string(m_running->Port()) + " failed: " + row.cause};
+        EXPECT_EQ(log.Lines(), lines) << row.name;
         EXPECT_TRUE(HttpSession::Instance().Cookies().empty())
             << row.name << ": the jar is replaced even when the request failed";
     }
@@ -154,11 +161,15 @@ TEST_F(SecureTransport, PeerThatNeverAnswersTheHandshakeIsLeftAtTheConnectTimeOu
         const char* name;
         int silenceSeconds;
         bool cancel;
-        const char* logLine;
+        std::vector<std::string> logLines;
     };
+    const std::string where = "127.0.0.1:" + std::to_string(silent.Port());
     const Row rows[] = {
-        {"cancelled", 60, true, "request cancelled"},
-        {"connect time-out", 1, false, "HTTP[0] Timeout was reached"},
+        {"cancelled", 60, true, {"request cancelled"}},
+        {"connect time-out",
+         1,
+         false,
+         {"HTTP[0] Timeout was reached", "request to " + where + " failed: timed out"}},
     };
     for (const Row& row : rows) {
         sr::Settings::Mutable().timings.silenceSeconds = row.silenceSeconds;
@@ -177,6 +188,6 @@ TEST_F(SecureTransport, PeerThatNeverAnswersTheHandshakeIsLeftAtTheConnectTimeOu
         EXPECT_FALSE(ok) << row.name;
         // Far above the bounds in play, only there to turn a hang into a failure.
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << row.name;
-        EXPECT_EQ(log.Lines(), std::vector<std::string>{row.logLine}) << row.name;
+        EXPECT_EQ(log.Lines(), row.logLines) << row.name;
     }
 }

@@ -62,6 +62,7 @@ TEST_F(ServiceCalls, VersionCheckOutcomesAndTheirCodes) {
         int status;
         CallResult result;
         int code;
+        sr::http::FailureCause cause = sr::http::FailureCause::kNone;
     };
     const Row rows[] = {
         {"newer version", Map({{"md5", "m"}, {"version", "1.0.1"}, {"url", "u1,u2"}}, 1), 200,
@@ -69,7 +70,8 @@ TEST_F(ServiceCalls, VersionCheckOutcomesAndTheirCodes) {
         {"url missing", Map({{"md5", "m"}, {"version", "1.0.1"}}, 0), 200,
          CallResult::kReplyUnusable, 89},
         {"not MessagePack", "<html></html>", 200, CallResult::kReplyUnusable, 88},
-        {"status 404", "", 404, CallResult::kRequestFailed, 87},
+        {"status 404", "", 404, CallResult::kRequestFailed, 87,
+         sr::http::FailureCause::kHttpStatus},
     };
     for (const Row& row : rows) {
         answer = row.answer;
@@ -80,6 +82,7 @@ TEST_F(ServiceCalls, VersionCheckOutcomesAndTheirCodes) {
             OnWorker([&] { return CheckNextPatch("5d41402abc4b2a76b9719d911017c592", reply); });
         EXPECT_EQ(result, row.result) << row.name;
         EXPECT_EQ(result.appError, row.code) << row.name;
+        EXPECT_EQ(result.failure.cause, row.cause) << row.name;
         EXPECT_EQ(sr::GetAppErrorCode(), 0) << row.name << ": the process-wide code is left alone";
         EXPECT_EQ(seenMd5, "5d41402abc4b2a76b9719d911017c592") << row.name;
         if (row.result == CallResult::kDone) {
@@ -93,6 +96,9 @@ TEST_F(ServiceCalls, VersionCheckOutcomesAndTheirCodes) {
     const CallResult unresolved = OnWorker([&] { return CheckNextPatch("x", reply); });
     EXPECT_EQ(unresolved, CallResult::kHostNotResolved);
     EXPECT_EQ(unresolved.appError, 86);
+    EXPECT_EQ(unresolved.failure.cause, sr::http::FailureCause::kNameNotResolved);
+    EXPECT_EQ(unresolved.failure.Where(),
+              "nonexistent.invalid:" + std::to_string(sr::Settings::Get().httpPort));
 }
 
 TEST_F(ServiceCalls, QueryValuesReachTheServiceIntact) {
