@@ -1,29 +1,22 @@
 #include "common/status_log.h"
 
+#include "common/log/log_file.h"
+#include "common/log/log_mask.h"
 #include "common/settings.h"
+#include "platform/machine_identity.h"
+#include "platform/special_folders.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <memory>
 #include <wx/datetime.h>
 #include <wx/filename.h>
-#include <wx/thread.h>
 
 namespace sr {
 namespace {
 
 class StatusFileLog : public wxLog {
 public:
-    explicit StatusFileLog(std::FILE* file) : m_file(file) {}
-    ~StatusFileLog() override {
-        if (m_file) {
-            std::fclose(m_file);
-        }
-    }
+    explicit StatusFileLog(std::unique_ptr<LogFile> file) : m_file(std::move(file)) {}
 
 protected:
     void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) override {
@@ -32,49 +25,15 @@ protected:
         }
         // utf8_str() may point into the string's own conversion cache, so the
         // string must outlive the buffer: keep it in a named variable.
-        const wxString text = FormatStatusLine(msg, info);
+        const wxString masked = wxString::FromUTF8(ProcessLogMask().Apply(msg.utf8_string()));
+        const wxString text = FormatStatusLine(masked, info);
         const wxScopedCharBuffer line = text.utf8_str();
-        std::lock_guard<std::mutex> guard(m_lock);
-        std::fwrite(line.data(), 1, line.length(), m_file);
-        std::fputc('\n', m_file);
-        std::fflush(m_file);
+        m_file->WriteLine(std::string(line.data(), line.length()));
     }
 
 private:
-    std::FILE* m_file;
-    std::mutex m_lock;
+    std::unique_ptr<LogFile> m_file; // thread-safe on its own
 };
-
-// Opens the log file for appending without trusting what is at `path`: the
-// variable may name a place that others can write to (/tmp), where a planted
-// symbolic link would make the program append to a file of the attacker's
-// choice, or a planted file would hand them the lines. The lines name the
-// user and the account's e-mail address, so a new file is readable by its
-// owner only. -1 and the reason when the path is refused.
-int OpenLogFile(const std::string& path, std::string& reason) {
-    // O_NONBLOCK: a FIFO planted at the path must not hold the program up.
-    const int fd = ::open(
-        path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        reason = errno == ELOOP ? "is a symbolic link" : std::strerror(errno);
-        return -1;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        reason = std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        reason = "is not a regular file";
-    } else if (st.st_uid != ::geteuid()) {
-        reason = "belongs to another user";
-    } else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        reason = "is writable by group or others";
-    }
-    if (!reason.empty()) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 // The file the log goes to, once installed (GUI thread only).
 wxString& InstalledPath() {
@@ -127,30 +86,38 @@ wxString FormatStatusLine(const wxString& msg, const wxLogRecordInfo& info) {
     return wxString::FromUTF8(EscapeControls(std::string(utf8.data(), utf8.length())));
 }
 
-void InstallStatusLogFile() {
-    const std::string& path = Settings::Get().logPath;
-    if (path.empty()) {
-        return;
-    }
+std::string StatusLogFolder() {
+    return platform::GetSpecialFolder(platform::SpecialFolder::kLocalData) + "/" +
+           Settings::Get().appFolder + "/logs";
+}
+
+void InstallStatusLogFile(const std::string& program) {
+    // The login name is part of most paths a line can name (the home folder).
+    ProcessLogMask().AddName(platform::LoginName());
+    LogFileOptions options;
+    const std::string& chosen = Settings::Get().logPath;
     std::string reason;
-    const int fd = OpenLogFile(path, reason);
-    std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "a");
+    if (chosen.empty()) {
+        const std::string folder = StatusLogFolder();
+        options.path = folder + "/" + program + ".log";
+        MakePrivateFolder(folder, reason);
+    } else {
+        options.path = chosen;
+        options.olderFiles = 0;
+    }
+    std::unique_ptr<LogFile> file = reason.empty() ? LogFile::Open(options, reason) : nullptr;
     if (!file) {
-        if (fd >= 0) {
-            reason = std::strerror(errno);
-            ::close(fd);
-        }
         // The one place that can tell: the log is what failed.
-        std::fprintf(stderr, "STONEREACH_LOG %s: %s; no log file\n", EscapeControls(path).c_str(),
-                     reason.c_str());
+        std::fprintf(stderr, "%s %s: %s; no log file\n", chosen.empty() ? "log" : "STONEREACH_LOG",
+                     EscapeControls(options.path).c_str(), reason.c_str());
         return;
     }
-    InstalledPath() = wxString::FromUTF8(path);
+    InstalledPath() = wxString::FromUTF8(options.path);
     // Status records pass even in release builds (level info).
     wxLog::SetLogLevel(wxLOG_Info);
     // The chain becomes the active target and still hands every record on to
     // the previous one, so error boxes keep working. The toolkit owns it.
-    new wxLogChain(new StatusFileLog(file));
+    new wxLogChain(new StatusFileLog(std::move(file)));
 }
 
 } // namespace sr

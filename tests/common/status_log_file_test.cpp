@@ -1,7 +1,9 @@
 // Where STONEREACH_LOG points may be a place that others can write to: the
 // log file is taken only when it is safely the user's own.
+#include "common/log/log_mask.h"
 #include "common/settings.h"
 #include "common/status_log.h"
+#include "platform/machine_identity.h"
 #include "tests/support/test_env.h"
 
 #include <functional>
@@ -20,7 +22,7 @@ protected:
         sr::Settings::Mutable().logPath = path;
         wxLog* const before = wxLog::GetActiveTarget();
         ::testing::internal::CaptureStderr();
-        sr::InstallStatusLogFile();
+        sr::InstallStatusLogFile("test");
         const std::string err = ::testing::internal::GetCapturedStderr();
         wxLog* const after = wxLog::GetActiveTarget();
         m_installed = after != before;
@@ -114,6 +116,22 @@ TEST_F(StatusLogFile, CreatesTheFileForItsOwnerAndWritesOneLinePerRecord) {
     const std::string both = sr_test::ReadFile(path);
     EXPECT_EQ(both.substr(0, text.size()), text);
     EXPECT_NE(both.find(": second\n", text.size()), std::string::npos) << both;
+}
+
+TEST_F(StatusLogFile, ByDefaultLogsPrivatelyUnderTheStateFolderWithNamesMasked) {
+    const std::string folder = sr_test::TestDir() + "/home/.local/state/Hollowpeak/Stonereach/logs";
+    ASSERT_EQ(sr::StatusLogFolder(), folder) << "the test environment's XDG_STATE_HOME";
+    sr::ProcessLogMask().AddSecret("session-key-of-the-test");
+    const std::string login = platform::LoginName().utf8_string();
+    EXPECT_EQ(Install("", "user " + login + " <eve@example.com> key session-key-of-the-test"), "");
+    ASSERT_TRUE(m_installed);
+    EXPECT_EQ(Mode(folder), 0700u);
+    EXPECT_EQ(Mode(folder + "/test.log"), 0600u);
+    EXPECT_EQ(sr::StatusLogPath(), folder + "/test.log");
+    const std::string text = sr_test::ReadFile(folder + "/test.log");
+    EXPECT_NE(text.find(": user " + sr::MaskedName(login) + " <e***@example.com> key [hidden]\n"),
+              std::string::npos)
+        << text;
 }
 
 } // namespace

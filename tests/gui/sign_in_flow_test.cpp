@@ -111,7 +111,7 @@ TEST_F(SignInTest, RememberedCredentialsSignInWithOnlyTheWaitDialog) {
                               sr_test::PasswordPassPhrase()));
     EXPECT_EQ(password, "secret-pw");
 
-    EXPECT_NE(sr_test::AllLines(log).find("最終サインイン日(Aoi:aoi@example.com):"),
+    EXPECT_NE(sr_test::AllLines(log).find("最終サインイン日(A***:a***@example.com):"),
               std::string::npos)
         << sr_test::AllLines(log);
     EXPECT_EQ(sr_test::AllLines(log).find("secret-pw"), std::string::npos) << "password logged";
@@ -225,7 +225,7 @@ TEST_F(SignInTest, ServiceDownShowsTheCodeKeepsLastSignInAndStaysOffline) {
     EXPECT_EQ(frame.TitleText(), kOfflineTitle);
     EXPECT_EQ(ReadValue("LastSignIn"), "1700000000");
     EXPECT_EQ(ReadValue("LastSignInUser"), "<absent>");
-    EXPECT_NE(sr_test::AllLines(log).find("最終サインイン日(:aoi@example.com):"), std::string::npos)
+    EXPECT_NE(sr_test::AllLines(log).find("最終サインイン日(:a***@example.com):"), std::string::npos)
         << sr_test::AllLines(log);
 }
 

@@ -22,7 +22,7 @@ MyApp::MyApp() {
 
 bool MyApp::OnInit() {
     SetAppName("Hollowpeak\\Stonereach");
-    sr::InstallStatusLogFile();
+    sr::InstallStatusLogFile("launcher");
     // The stand-ins' folders and code page, from the settings, before any of
     // them is used.
     sr::ConfigurePlatform(sr::Settings::Get());

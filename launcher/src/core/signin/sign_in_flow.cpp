@@ -2,6 +2,7 @@
 
 #include "common/app_error.h"
 #include "common/crypt/crypt.h"
+#include "common/log/log_mask.h"
 #include "common/settings.h"
 #include "common/worker/run_behind_wait.h"
 #include "launcher/src/core/user_folders.h"
@@ -66,6 +67,10 @@ bool SignInFlow::SignIn(bool automatic) {
     m_services.registry.read("Email", email);
     m_services.registry.read("Password", storedPassword);
     m_services.registry.read("UserName", currentUser);
+    // Whatever a line of the log may come to name, it names them masked.
+    for (const wxString& name : {previousUser, email, currentUser}) {
+        sr::ProcessLogMask().AddName(name);
+    }
 
     // A stored password that no longer decrypts counts as missing.
     wxString password;
@@ -87,6 +92,7 @@ bool SignInFlow::SignIn(bool automatic) {
             remember = answer.remember;
             email = answer.email;
             password = answer.password;
+            sr::ProcessLogMask().AddName(email);
         }
 
         signedIn = StartAccountCheck(email, password);
@@ -113,7 +119,9 @@ bool SignInFlow::SignIn(bool automatic) {
 
     wxString lastSignIn;
     if (m_services.registry.read("LastSignIn", lastSignIn)) {
-        wxLogStatus(wxString::FromUTF8("最終サインイン日(%s:%s):%s"), currentUser, email,
+        wxLogStatus(wxString::FromUTF8("最終サインイン日(%s:%s):%s"),
+                    sr::MaskedName(currentUser.utf8_string()),
+                    sr::LogMask::MaskEmailAddresses(email.utf8_string()),
                     FormatLastSignIn(lastSignIn));
         WarnAboutLetterCase(previousUser, currentUser);
     } else {
@@ -158,6 +166,7 @@ bool SignInFlow::StartAccountCheck(const wxString& email, const wxString& passwo
     }
     m_state = SignInState::kStarted;
     m_appError = 0;
+    sr::ProcessLogMask().AddSecret(password);
     sr::WaitOptions wait;
     wait.title = wxString::FromUTF8("サインイン中です");
     wait.message = wxString::FromUTF8("現在サインイン中です。\n\nしばらくお待ちください。");
@@ -187,6 +196,7 @@ void SignInFlow::OnAccountCheckEvent(const SignInNotice& notice) {
     case SignInState::kReplyRead:
         m_state = notice.state;
         m_userName = notice.text;
+        sr::ProcessLogMask().AddName(m_userName);
         break;
     case SignInState::kFailed:
     case SignInState::kResult:
@@ -214,6 +224,7 @@ void SignInFlow::TakeOutcome(sr::WaitEnd end) {
     case SignInState::kResult:
         m_resultCode = result.extra;
         m_sessionKey = result.text;
+        sr::ProcessLogMask().AddSecret(m_sessionKey);
         break;
     case SignInState::kNotStarted:
     case SignInState::kStarted:
