@@ -9,6 +9,10 @@ int main(int argc, char** argv) {
     // otherwise stop it before it shows anything); the launcher's own few
     // commands read them from CommandLine() and ignore everything else.
     KeepCommandLine(argc, argv);
+    int consoleExit = 0;
+    if (RunConsoleCommand(consoleExit)) {
+        return consoleExit;
+    }
     char* own[] = {argc > 0 ? argv[0] : nullptr, nullptr};
     int count = argc > 0 ? 1 : 0;
     return CommandExitCode(wxEntry(count, own));

@@ -1,5 +1,13 @@
 #include "launcher/src/ui/command_line.h"
 
+#include "common/platform_setup.h"
+#include "common/settings.h"
+#include "launcher/src/core/support/support_bundle_command.h"
+
+#include <iostream>
+#include <wx/app.h>
+#include <wx/init.h>
+
 namespace {
 
 std::vector<std::string>& Arguments() {
@@ -25,4 +33,23 @@ void SetCommandExitCode(int code) {
 
 int CommandExitCode(int toolkitCode) {
     return g_commandExitCode >= 0 ? g_commandExitCode : toolkitCode;
+}
+
+bool RunConsoleCommand(int& exitCode) {
+    if (!AsksForSupportBundle(CommandLine())) {
+        return false;
+    }
+    // A console application object of our own, so that initialising the
+    // toolkit doesn't create MyApp and with it a connection to the display.
+    wxApp::SetInstance(new wxAppConsole);
+    wxInitializer toolkit;
+    if (!toolkit.IsOk()) {
+        std::cout << "The toolkit could not be initialised.\n";
+        exitCode = 1;
+        return true;
+    }
+    sr::ConfigurePlatform(sr::Settings::Get());
+    exitCode = RunSupportBundleCommand(CommandLine(), std::cout);
+    std::cout.flush();
+    return true;
 }

@@ -14,3 +14,8 @@ const std::vector<std::string>& CommandLine();
 // main() returns CommandExitCode(what the toolkit returned).
 void SetCommandExitCode(int code);
 int CommandExitCode(int toolkitCode);
+
+// Runs a command that needs no window and no display (--support-bundle)
+// before the toolkit's GUI starts: only the toolkit's base is initialised.
+// True when one ran, with the process's exit code in `exitCode`.
+bool RunConsoleCommand(int& exitCode);
