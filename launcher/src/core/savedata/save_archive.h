@@ -5,8 +5,9 @@
 // survive a round trip.
 //
 // Unpacking never touches the save folder until the whole archive is on disk:
-// the entries go to a fresh sibling "<save>.new.XXXXXX" (private, each file
-// flushed), and only then the folders are swapped: the save folder is renamed
+// the entries go to a fresh sibling "<save>.new.XXXXXX" (private; each file's
+// write-back started as it is written, then every file and folder flushed in
+// one pass), and only then the folders are swapped: the save folder is renamed
 // to "<save>.old.XXXXXX" (same six characters), the new one renamed into its
 // place, and the old one kept as a snapshot (save_snapshots.h) last. The
 // folder states after a crash, and what RecoverSaveFolderSwap makes of them:

@@ -1,6 +1,7 @@
 #include "launcher/src/core/savedata/save_archive.h"
 
 #include "common/settings.h"
+#include "launcher/src/core/savedata/buffer_output_stream.h"
 #include "launcher/src/core/savedata/save_archive_names.h"
 #include "platform/folder_walker.h"
 
@@ -8,7 +9,6 @@
 #include <cstring>
 #include <vector>
 #include <wx/log.h>
-#include <wx/mstream.h>
 #include <wx/zipstrm.h>
 
 const char* SaveArchiveResultName(SaveArchiveResult result) {
@@ -165,10 +165,12 @@ SaveArchiveResult PackSaveFolder(const wxString& saveFolder, wxMemoryBuffer& arc
         reason = "the save folder can't be opened: " + std::string(std::strerror(errno));
         return SaveArchiveResult::kUnreadable;
     }
-    wxMemoryOutputStream memory;
+    // Written in place; handed over (shared, not copied) only when whole.
+    wxMemoryBuffer written;
+    BufferOutputStream out(written);
     SaveArchiveResult result = SaveArchiveResult::kOk;
     {
-        wxZipOutputStream zip(memory, -1, wxConvISO8859_1);
+        wxZipOutputStream zip(out, -1, wxConvISO8859_1);
         Packer packer(zip);
         platform::WalkFolder(root, packer);
         result = packer.Result();
@@ -181,9 +183,6 @@ SaveArchiveResult PackSaveFolder(const wxString& saveFolder, wxMemoryBuffer& arc
     if (result != SaveArchiveResult::kOk) {
         return result;
     }
-    const std::size_t length = memory.GetLength();
-    archive.SetBufSize(length);
-    memory.CopyTo(archive.GetWriteBuf(length), length);
-    archive.UngetWriteBuf(length);
+    archive = written;
     return SaveArchiveResult::kOk;
 }

@@ -8,7 +8,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 #include <wx/log.h>
@@ -27,6 +30,66 @@ std::uint32_t Le(const unsigned char* at, int bytes) {
         value = value << 8 | at[i];
     }
     return value;
+}
+
+// Gives a written file its modification time and starts writing it back.
+// The flush that makes it durable comes later (MakeDurable), once for every
+// file: by then most of the data is on its way, and a slow disk's writes
+// overlap the inflating of the entries that follow.
+bool FinishWrittenFile(int fd, std::time_t modified) {
+    const timespec when = {modified, 0};
+    const timespec times[2] = {when, when};
+    if (::futimens(fd, times) != 0) {
+        return false;
+    }
+    // A file system that can't start the write-back early (EINVAL, ENOSYS)
+    // has its data flushed by MakeDurable all the same.
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    return true;
+}
+
+// Flushes every file below a folder, one after the other, stopping at the
+// first that fails.
+class FileFlusher : public platform::FolderVisitor {
+public:
+    const std::string& Why() const { return why_; }
+
+    bool OnFolder(const std::vector<std::string>&, const platform::EntryInfo&) override {
+        return true;
+    }
+    bool OnFile(const std::vector<std::string>& path, const platform::EntryInfo&, int fd) override {
+        if (::fsync(fd) != 0) {
+            OnError(path, std::strerror(errno));
+            return false;
+        }
+        return true;
+    }
+    bool OnOther(const std::vector<std::string>&, const platform::EntryInfo&) override {
+        return true; // never made by the unpack
+    }
+    void OnError(const std::vector<std::string>& path, const std::string& why) override {
+        std::string shown;
+        for (const std::string& part : path) {
+            shown += (shown.empty() ? "" : "/") + part;
+        }
+        why_ = "\"" + shown + "\" can't be flushed to disk: " + why;
+    }
+
+private:
+    std::string why_;
+};
+
+// Makes an unpacked folder durable before it is swapped in: each file, then
+// each folder (whose entries would otherwise be published before they are on
+// disk). False, with `why`, when a file can't be flushed.
+bool MakeDurable(const platform::FolderHandle& root, const std::string& path, std::string& why) {
+    FileFlusher flusher;
+    if (!platform::WalkFolder(root, flusher)) {
+        why = flusher.Why();
+        return false;
+    }
+    platform::SyncFolderTree(path);
+    return true;
 }
 
 // Writes the entries of an archive below an open, empty folder, counting
@@ -143,8 +206,8 @@ private:
         if (copied != SaveArchiveResult::kOk) {
             return copied;
         }
-        if (!platform::FinishFile(file.Get(),
-                                  static_cast<std::time_t>(entry.GetDateTime().GetTicks()))) {
+        if (!FinishWrittenFile(file.Get(),
+                               static_cast<std::time_t>(entry.GetDateTime().GetTicks()))) {
             why = shown + ": " + std::strerror(errno);
             return SaveArchiveResult::kWriteFailed;
         }
@@ -246,6 +309,10 @@ SaveArchiveResult UnpackSaveArchive(const void* data, std::size_t size, const wx
             result = unpacker.Run(reason);
             skipped = unpacker.Skipped();
             files = unpacker.FilesWritten();
+            if (result == SaveArchiveResult::kOk && files > 0 &&
+                !MakeDurable(root, fresh, reason)) {
+                result = SaveArchiveResult::kWriteFailed;
+            }
         } else {
             reason = "the new folder can't be opened: " + std::string(std::strerror(errno));
         }
@@ -266,11 +333,10 @@ SaveArchiveResult UnpackSaveArchive(const void* data, std::size_t size, const wx
         return SaveArchiveResult::kOk;
     }
     if (result == SaveArchiveResult::kOk) {
-        // Everything is on disk before the swap, so the swap itself is short:
-        // an owner that gives up meanwhile waits for it and then knows that
-        // the folder was replaced; one that gave up before it knows that
-        // nothing will be.
-        platform::SyncFolderTree(fresh);
+        // Everything is on disk before the swap (MakeDurable), so the swap
+        // itself is short: an owner that gives up meanwhile waits for it and
+        // then knows that the folder was replaced; one that gave up before it
+        // knows that nothing will be.
         switch (cancel.CommitUnlessCancelled(
             [&] { return SwapInNewSaveFolder(save, fresh, "download", reason); })) {
         case sr::CancelFlag::Commit::kCancelledFirst:
