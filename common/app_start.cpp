@@ -1,6 +1,10 @@
 #include "common/app_start.h"
 
+#include "common/screen_reader.h"
 #include "platform/runtime_dir.h"
+
+#include <gdk/gdk.h>
+#include <glib.h>
 
 #include <wx/debug.h>
 #include <wx/log.h>
@@ -13,6 +17,16 @@ void UseReleaseBehaviour(wxLocale& locale) {
     wxLog::SetLogLevel(wxLOG_Info);
     wxLogNull quiet;
     locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
+}
+
+void PrepareWindows(wxApp& app, const char* windowClass) {
+    // GDK takes both parts of WM_CLASS from these as it creates a window;
+    // the toolkit sets the class part from the display name as it creates a
+    // top-level window (the display name is not used for folders).
+    g_set_prgname(windowClass);
+    gdk_set_program_class(windowClass);
+    app.SetAppDisplayName(windowClass);
+    AnnounceMessageBoxesByCaption();
 }
 
 std::unique_ptr<wxSingleInstanceChecker> ClaimSingleInstance(const wxString& name) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <wx/app.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/snglinst.h>
@@ -14,6 +15,13 @@ namespace sr {
 // trace records don't, and the system's language (quietly: one the system
 // can't provide is no reason to bother anybody).
 void UseReleaseBehaviour(wxLocale& locale);
+
+// Before the program's first window: `windowClass` becomes the class of its
+// windows (WM_CLASS, which desktops group windows and find launchers by) and
+// the program's name for the libraries that name things after it; the
+// application name, which names the folders and the store, stays as it is.
+// Message boxes are from then on announced by their caption.
+void PrepareWindows(wxApp& app, const char* windowClass);
 
 // Labels a message box's buttons in Japanese (はい / いいえ / OK / キャンセル)
 // whatever the system's language: the boxes' texts are Japanese, and the

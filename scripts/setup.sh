@@ -6,18 +6,33 @@ set -euo pipefail
 PACKAGES=(
   g++ cmake make pkg-config ninja-build
   libgtest-dev libgmock-dev
-  libwxgtk3.2-dev libwxgtk-webview3.2-dev libglib2.0-dev
+  libwxgtk3.2-dev libwxgtk-webview3.2-dev libglib2.0-dev libgtk-3-dev
   libcurl4-openssl-dev libssl-dev
   libmsgpack-cxx-dev
   zlib1g-dev
   libsdl2-dev
   libcpp-httplib-dev libsqlite3-dev
   libsimpleini-dev
+  appstream desktop-file-utils lintian fakeroot dpkg-dev
   xvfb xauth x11-utils fonts-noto-cjk xdotool imagemagick libx11-dev
   openssl python3 python3-cryptography curl
   zip unzip
   at-spi2-core python3-pyatspi dbus-daemon
+  locales
 )
+
+# The Japanese locale, for running the windows (and taking their screenshots)
+# the way a Japanese system shows them.
+ensure_ja_locale() {
+  if locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+    return 0
+  fi
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "setup: the locale ja_JP.UTF-8 is missing; generate it as root" >&2
+    return 0
+  fi
+  localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+}
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -27,6 +42,7 @@ for p in "${PACKAGES[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
+  ensure_ja_locale
   exit 0
 fi
 
@@ -44,3 +60,4 @@ echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+ensure_ja_locale

@@ -1,11 +1,13 @@
 #include "common/worker/wait_behind_progress.h"
 
+#include "common/app_start.h"
+
 #include <wx/app.h>
 #include <wx/evtloop.h>
-#include <wx/weakref.h>
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 namespace sr {
 namespace {
@@ -26,6 +28,7 @@ bool ConfirmStop(wxWindow* parent, const WaitOptions& options) {
     }
     wxMessageDialog confirm(parent, options.confirmMessage, options.confirmCaption,
                             wxYES_NO | wxICON_QUESTION);
+    sr::LabelButtonsInJapanese(confirm);
     return confirm.ShowModal() == wxID_YES;
 }
 

@@ -3,9 +3,19 @@
 pointer and no key event reaches the program. The end-to-end tests run it on
 the session bus that they started for the program under test.
 
-  a11y_tool.py press PID NAME     run the default action of the button NAME
+  a11y_tool.py press PID NAME [WINDOW]
+                                  run the default action of the button NAME
+                                  (of the window named WINDOW when given)
+  a11y_tool.py page PID INDEX     select the page INDEX (0 first) of the
+                                  shown page tabs
+  a11y_tool.py windows PID        list PID's shown windows, one per line
+                                  ("role name")
   a11y_tool.py unnamed PID        list the controls of PID's windows without a
                                   name, one per line ("role in window")
+  a11y_tool.py focused PID        print the role and name of the control that
+                                  has the keyboard focus
+  a11y_tool.py dump PID           print the tree of PID's shown windows: role,
+                                  name and the names of the "labelled by" labels
 
 Exit status 0 when done, 1 when PID has no such control, 2 on a usage error.
 """
@@ -53,7 +63,11 @@ def showing(node):
     return node.getState().contains(pyatspi.STATE_SHOWING)
 
 
-def press(pid, name, wait_s=20):
+def shown_windows(app):
+    return [window for window in app if window is not None and showing(window)]
+
+
+def press(pid, name, window_name=None, wait_s=20):
     """Waits until the button NAME is shown and enabled, then runs its action."""
     app = application(pid)
     if app is None:
@@ -61,14 +75,42 @@ def press(pid, name, wait_s=20):
         return 1
     deadline = time.monotonic() + wait_s
     while time.monotonic() < deadline:
-        for node in walk(app):
-            if (node.getRole() == pyatspi.ROLE_PUSH_BUTTON and node.name == name
-                    and showing(node) and node.getState().contains(pyatspi.STATE_SENSITIVE)):
-                node.queryAction().doAction(0)
-                return 0
+        for window in shown_windows(app):
+            if window_name is not None and window.name != window_name:
+                continue
+            for node in walk(window):
+                if (node.getRole() == pyatspi.ROLE_PUSH_BUTTON and node.name == name
+                        and showing(node)
+                        and node.getState().contains(pyatspi.STATE_SENSITIVE)):
+                    node.queryAction().doAction(0)
+                    return 0
         time.sleep(0.2)
     print("no enabled button named %r" % name)
     return 1
+
+
+def page(pid, index):
+    app = application(pid)
+    if app is None:
+        print("no accessible application for process %d" % pid)
+        return 1
+    for window in shown_windows(app):
+        for node in walk(window):
+            if node.getRole() == pyatspi.ROLE_PAGE_TAB_LIST and showing(node):
+                node.querySelection().selectChild(index)
+                return 0
+    print("no page tabs")
+    return 1
+
+
+def windows(pid):
+    app = application(pid)
+    if app is None:
+        print("no accessible application for process %d" % pid)
+        return 1
+    for window in shown_windows(app):
+        print("%s %s" % (window.getRoleName(), window.name))
+    return 0
 
 
 def unnamed(pid):
@@ -85,11 +127,62 @@ def unnamed(pid):
     return 0
 
 
+def labels_of(node):
+    names = []
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            for i in range(relation.getNTargets()):
+                names.append(relation.getTarget(i).name)
+    return names
+
+
+def dump(pid):
+    app = application(pid)
+    if app is None:
+        print("no accessible application for process %d" % pid)
+        return 1
+    for window in app:
+        if window is None or not showing(window):
+            continue
+        stack = [(window, 0)]
+        while stack:
+            node, depth = stack.pop()
+            if not showing(node):
+                continue
+            labels = labels_of(node)
+            print("%s%s %r%s" % ("  " * depth, node.getRoleName(), node.name,
+                                 " <- %r" % labels if labels else ""))
+            stack.extend((child, depth + 1) for child in reversed(list(node)) if child is not None)
+    return 0
+
+
+def focused(pid):
+    app = application(pid)
+    if app is None:
+        print("no accessible application for process %d" % pid)
+        return 1
+    for node in walk(app):
+        if node.getState().contains(pyatspi.STATE_FOCUSED) and node.getRole() not in (
+                pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG, pyatspi.ROLE_WINDOW):
+            print("%s %s" % (node.getRoleName(), node.name))
+            return 0
+    print("nothing")
+    return 0
+
+
 def main(argv):
-    if len(argv) == 4 and argv[1] == "press":
-        return press(int(argv[2]), argv[3])
+    if len(argv) in (4, 5) and argv[1] == "press":
+        return press(int(argv[2]), argv[3], argv[4] if len(argv) == 5 else None)
+    if len(argv) == 4 and argv[1] == "page":
+        return page(int(argv[2]), int(argv[3]))
+    if len(argv) == 3 and argv[1] == "windows":
+        return windows(int(argv[2]))
     if len(argv) == 3 and argv[1] == "unnamed":
         return unnamed(int(argv[2]))
+    if len(argv) == 3 and argv[1] == "focused":
+        return focused(int(argv[2]))
+    if len(argv) == 3 and argv[1] == "dump":
+        return dump(int(argv[2]))
     print(__doc__)
     return 2
 

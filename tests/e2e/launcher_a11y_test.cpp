@@ -4,82 +4,19 @@
 // loop) and each process must end at once. Each test starts a private session
 // bus; the programs' toolkit brings the accessibility bus up on it.
 #include "common/registry_store.h"
+#include "tests/e2e/a11y_bus.h"
 #include "tests/e2e/launcher_fixture.h"
 #include "tests/e2e/x_windows.h"
 #include "tests/support/test_env.h"
 
 #include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
 
 namespace sr_e2e {
 namespace {
 
-const char kA11yTool[] = SR_SOURCE_DIR "/tests/a11y/a11y_tool.py";
 const char kUpdaterPath[] = SR_BINARY_DIR "/updater/updater";
-
-// A session bus of the test's own, named in DBUS_SESSION_BUS_ADDRESS for the
-// programs the test starts; ended with the test.
-class SessionBus {
-public:
-    SessionBus() {
-        std::FILE* out = ::popen("dbus-daemon --session --fork --nopidfile "
-                                 "--print-address=1 --print-pid=1",
-                                 "r");
-        char address[512] = {};
-        char pid[32] = {};
-        if (out && std::fgets(address, sizeof address, out) && std::fgets(pid, sizeof pid, out)) {
-            std::string text(address);
-            text.erase(text.find_last_not_of("\n") + 1);
-            m_oldAddress = std::getenv("DBUS_SESSION_BUS_ADDRESS")
-                               ? std::getenv("DBUS_SESSION_BUS_ADDRESS")
-                               : "";
-            ::setenv("DBUS_SESSION_BUS_ADDRESS", text.c_str(), 1);
-            m_pid = std::atoi(pid);
-        }
-        if (out) {
-            ::pclose(out);
-        }
-    }
-    ~SessionBus() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-        }
-        if (m_oldAddress.empty()) {
-            ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-        } else {
-            ::setenv("DBUS_SESSION_BUS_ADDRESS", m_oldAddress.c_str(), 1);
-        }
-    }
-    bool Up() const { return m_pid > 0; }
-
-private:
-    int m_pid = 0;
-    std::string m_oldAddress;
-};
-
-// Runs the accessibility tool; its exit status, its output in `output`.
-int RunA11yTool(const std::string& args, std::string* output = nullptr) {
-    const std::string command = std::string(kA11yTool) + " " + args + " 2>&1";
-    std::FILE* out = ::popen(command.c_str(), "r");
-    if (!out) {
-        return -1;
-    }
-    std::string text;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, out)) {
-        text += buffer;
-    }
-    const int status = ::pclose(out);
-    if (output) {
-        *output = text;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 class LauncherA11yTest : public LauncherE2eTest {
 protected:

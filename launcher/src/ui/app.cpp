@@ -22,6 +22,7 @@ MyApp::MyApp() {
 
 bool MyApp::OnInit() {
     SetAppName("Hollowpeak\\Stonereach");
+    sr::PrepareWindows(*this, "stonereach-launcher");
     sr::InstallStatusLogFile("launcher");
     // The stand-ins' folders and code page, from the settings, before any of
     // them is used.

@@ -1,6 +1,7 @@
 #include "launcher/src/ui/config_dialog.h"
 
 #include "common/app_start.h"
+#include "common/screen_reader.h"
 #include "launcher/src/ui/escape_closes.h"
 
 #include "input/key_table.h"
@@ -23,6 +24,7 @@ const char kFileName[] = "config.ini";
 ConfigDialog::ConfigDialog(wxWindow* parent) : dialogConfigBase(parent) {
     SetIcon(ConfigIcon());
     MakeEscapeClose(*this);
+    NameControls();
     if (!m_model.LoadIniFile(kFileName)) {
         // No signed-in user (the main window offers the button only with
         // one) or an unreadable file: the defaults are shown.
@@ -305,5 +307,22 @@ void ConfigDialog::Save() {
             wxString::FromUTF8("設定の保存に失敗しました"), wxOK | wxICON_ERROR);
         sr::LabelButtonsInJapanese(failed);
         failed.ShowModal();
+    }
+}
+
+void ConfigDialog::NameControls() {
+    sr::LinkLabelsToTheirControls(this);
+    const auto name = [](wxWindow* control, const char* text) {
+        sr::SetAccessibleName(control, wxString::FromUTF8(text));
+    };
+    name(m_choiceWindowSize, "ウィンドウサイズ");
+    name(m_textGameSpeed, "ゲーム速度の値");
+    // A binding cell is announced with its row and its column; the row's
+    // label is the window created just before its keyboard cell.
+    for (int row = 0; row < kBindingRows; ++row) {
+        const wxWindow* label = m_textKeys[row]->GetPrevSibling();
+        const wxString action = label ? label->GetLabel().Strip(wxString::both) : wxString();
+        sr::SetAccessibleName(m_textKeys[row], action + wxString::FromUTF8(" キーボード"));
+        sr::SetAccessibleName(m_textPads[row], action + wxString::FromUTF8(" パッド"));
     }
 }

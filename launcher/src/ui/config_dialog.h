@@ -53,6 +53,9 @@ private:
     // Key events of this dialog's windows feed the capture keyboard.
     int FilterEvent(wxEvent& event) override;
 
+    // Names for screen readers where a control has no text of its own, and
+    // the group labels linked to their own controls.
+    void NameControls();
     void SetGameSpeed(float speed);
     void ShowForm(const ConfigForm& form);
     ConfigForm ReadForm() const;

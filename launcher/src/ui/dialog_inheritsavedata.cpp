@@ -1,8 +1,12 @@
 #include "launcher/src/ui/dialog_inheritsavedata.h"
 
+#include "common/screen_reader.h"
 #include "common/settings.h"
 #include "common/worker/wait_behind_progress.h"
+#include "launcher/src/ui/escape_closes.h"
 #include "launcher/src/ui/message_boxes.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -15,7 +19,27 @@ sr::http::PlainOutcome ServiceGet(const std::string& path, wxMemoryBuffer& reply
 
 dialogInheritsavedata::dialogInheritsavedata(wxWindow* parent, const wxString& sessionKey,
                                              const wxString& /*saveFolder*/, const wxString& userId)
-    : dialogInheritsavedataBase(parent), m_flow(*this, sessionKey, userId, ServiceGet) {}
+    : dialogInheritsavedataBase(parent), m_flow(*this, sessionKey, userId, ServiceGet) {
+    MakeEscapeClose(*this);
+    sr::LinkLabelsToTheirControls(this);
+    WidenForTitle();
+}
+
+void dialogInheritsavedata::WidenForTitle() {
+    // The buttons alone make the dialog narrower than its title, which the
+    // window manager then cuts ("セー… 継ぎ"): room for the title in the
+    // caption font, the buttons on the caption bar and the icon.
+    const wxString title = GetTitle();
+    const int titleWidth = GetTextExtent(title).GetWidth() * 5 / 4;
+    const int captionButtons = 6 * GetCharHeight();
+    const int wanted = titleWidth + captionButtons;
+    if (GetSize().GetWidth() < wanted) {
+        SetMinSize(wxSize(std::max(wanted, GetMinSize().GetWidth()), -1));
+        SetSize(wxSize(wanted, GetSize().GetHeight()));
+        Layout();
+        Centre(wxBOTH);
+    }
+}
 
 void dialogInheritsavedata::ShowMessage(const wxString& caption, const wxString& message,
                                         Icon icon) {

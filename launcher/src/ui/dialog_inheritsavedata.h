@@ -23,5 +23,8 @@ protected:
     void OnPushClose(wxCommandEvent& event) override;
 
 private:
+    // Makes the dialog wide enough for its whole title.
+    void WidenForTitle();
+
     TakeOverFlow m_flow; // its destruction ends a take-over still running
 };

@@ -1,6 +1,7 @@
 #include "launcher/src/ui/dialog_login_ex.h"
 
 #include "common/app_start.h"
+#include "common/screen_reader.h"
 #include "launcher/src/ui/escape_closes.h"
 
 #include <wx/msgdlg.h>
@@ -13,6 +14,7 @@ dialogLoginEx::dialogLoginEx(wxWindow* parent, const wxString& email, const wxSt
     // The service offers no registration from here.
     m_buttonSignUp->Enable(false);
     MakeEscapeClose(*this);
+    sr::LinkLabelsToTheirControls(this);
 }
 
 void dialogLoginEx::OnOfflineCheck(wxCommandEvent& event) {

@@ -1,9 +1,13 @@
 #include "launcher/src/ui/dialog_save_data_manager_ex.h"
 
+#include "common/app_start.h"
+#include "common/screen_reader.h"
 #include "common/worker/wait_behind_progress.h"
 #include "launcher/src/ui/dialog_inheritsavedata.h"
 #include "launcher/src/ui/dialog_local_move_save_data_ex.h"
 #include "launcher/src/ui/dialog_snapshot_list.h"
+#include "launcher/src/ui/escape_closes.h"
+#include "launcher/src/ui/start_focus.h"
 
 #include "launcher/src/ui/message_boxes.h"
 
@@ -18,9 +22,26 @@ dialogSaveDataManagerEx::dialogSaveDataManagerEx(wxWindow* parent, const wxStrin
     m_buttonRecover->Show();
     GetSizer()->Fit(this);
     Centre(wxBOTH);
+    MakeEscapeClose(*this);
+    // The status line names no button.
+    sr::LinkLabelsToTheirControls(this);
     // The save folder is looked up afresh by the flow.
     m_flow = std::make_unique<SaveDataFlow>(*this, services, sessionKey, userName);
     m_flow->Start();
+    FocusWhenShown(*this, [this] { FocusSafeButton(true); });
+}
+
+void dialogSaveDataManagerEx::FocusSafeButton(bool always) {
+    // Return must never reset, move or replace save data: the dialog opens
+    // on "閉じる", or, while the cloud status is asked for (when "閉じる" is
+    // disabled), on the take-over, which only opens its own dialog.
+    wxWindow* focus = FindFocus();
+    const bool playersChoice = focus != nullptr && focus != m_buttonTakeOver &&
+                               wxGetTopLevelParent(focus) == this && focus->IsEnabled();
+    if (playersChoice && !always) {
+        return;
+    }
+    (m_buttonClose->IsEnabled() ? m_buttonClose : m_buttonTakeOver)->SetFocus();
 }
 
 dialogSaveDataManagerEx::~dialogSaveDataManagerEx() = default;
@@ -30,6 +51,12 @@ void dialogSaveDataManagerEx::ShowMessage(const wxString& caption, const wxStrin
     ShowMessageBox(this, caption, message, icon);
 }
 
+void dialogSaveDataManagerEx::ShowMessageWithCause(const wxString& caption,
+                                                   const wxString& message, Icon icon,
+                                                   const wxString& cause) {
+    ShowMessageBox(this, caption, message, icon, cause);
+}
+
 bool dialogSaveDataManagerEx::AskYesNo(const wxString& caption, const wxString& message) {
     return AskYesNoBox(this, caption, message);
 }
@@ -37,6 +64,7 @@ bool dialogSaveDataManagerEx::AskYesNo(const wxString& caption, const wxString& 
 bool dialogSaveDataManagerEx::AskOkCancel(const wxString& caption, const wxString& message) {
     wxMessageDialog question(this, message, caption,
                              wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_EXCLAMATION | wxCENTRE);
+    sr::LabelButtonsInJapanese(question);
     return question.ShowModal() == wxID_OK;
 }
 
@@ -81,6 +109,9 @@ void dialogSaveDataManagerEx::EnableButton(Button button, bool enable) {
         break;
     case Button::kClose:
         m_buttonClose->Enable(enable);
+        if (enable) {
+            FocusSafeButton(false);
+        }
         break;
     }
 }

@@ -21,6 +21,8 @@ public:
 
     // --- SaveDataView (sr::WaitView) ---
     void ShowMessage(const wxString& caption, const wxString& message, Icon icon) override;
+    void ShowMessageWithCause(const wxString& caption, const wxString& message, Icon icon,
+                              const wxString& cause) override;
     bool AskYesNo(const wxString& caption, const wxString& message) override;
     bool AskOkCancel(const wxString& caption, const wxString& message) override;
     bool AskSourceUserName(wxString& name) override;
@@ -40,6 +42,11 @@ protected:
     void OnPushRestoreSnapshot(wxCommandEvent& event) override;
 
 private:
+    // Gives the focus to "閉じる" (or, while that is disabled, to the
+    // take-over); unless `always`, only when the player has not put it on
+    // another enabled control.
+    void FocusSafeButton(bool always);
+
     int m_pollMs;
     // Its destruction gives up the cloud jobs still running and waits until
     // they have ended, while the dialog's windows still exist.

@@ -1,5 +1,7 @@
 #include "launcher/src/ui/dialog_snapshot_list.h"
 
+#include "common/screen_reader.h"
+
 #include <wx/arrstr.h>
 #include <wx/choicdlg.h>
 
@@ -13,6 +15,8 @@ bool ChooseSnapshotInList(wxWindow* parent, const std::vector<wxString>& entries
                                 wxString::FromUTF8("バックアップから復元"), lines);
     dialog.SetName("snapshotList");
     dialog.SetSelection(0);
+    // The list is announced by the question above it. Escape is "キャンセル".
+    sr::LinkLabelsToTheirControls(&dialog);
     if (dialog.ShowModal() != wxID_OK) {
         return false;
     }

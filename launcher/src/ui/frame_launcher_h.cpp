@@ -1,6 +1,7 @@
 #include "launcher/src/ui/frame_launcher_h.h"
 
 #include "launcher/src/ui/embedded_images.h"
+#include "launcher/src/ui/notice_web_view.h"
 
 #include <wx/settings.h>
 
@@ -21,8 +22,7 @@ frameLauncherH::frameLauncherH(wxWindow* parent, wxWindowID id, const wxString& 
 
     wxBoxSizer* pageColumn = new wxBoxSizer(wxVERTICAL);
     pageColumn->SetMinSize(wxSize(500, 300));
-    m_webView = wxWebView::New(this, wxID_ANY, "about:blank", wxDefaultPosition, wxDefaultSize,
-                               wxWebViewBackendDefault, 0, "wxWebView");
+    m_webView = NewNoticeWebView(this, "about:blank", "wxWebView");
     if (m_webView) {
         pageColumn->Add(m_webView, 1, wxEXPAND, 5);
     }

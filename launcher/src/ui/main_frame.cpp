@@ -2,11 +2,13 @@
 
 #include "common/app_error.h"
 #include "common/app_start.h"
+#include "common/screen_reader.h"
 #include "common/settings.h"
 #include "common/worker/wait_behind_progress.h"
 #include "launcher/src/ui/dialog_login_ex.h"
 #include "launcher/src/ui/embedded_images.h"
 #include "launcher/src/ui/message_boxes.h"
+#include "launcher/src/ui/start_focus.h"
 
 #include <wx/app.h>
 #include <wx/filename.h>
@@ -71,7 +73,32 @@ MainFrame::MainFrame(wxWindow* parent, const wxString& ownPath, bool skipUpdate,
         *this, *this, m_services, m_layout, m_baseTitle, m_ownPath, m_skipUpdate,
         [this] { OnIPCConnection(); }, [this] { OnIPCDisonnection(); });
     SetUpGameStart();
+    SetUpKeyboardAndNames();
     m_installationOk = true;
+}
+
+void MainFrame::SetUpKeyboardAndNames() {
+    if (m_webView) {
+        sr::SetAccessibleName(m_webView, wxString::FromUTF8("お知らせ"));
+        // The notice page shows no focus, and Tab inside it moves through
+        // the page: as a Tab stop it swallowed every other round of Tab
+        // unseen. The pointer still reaches its links.
+        m_webView->DisableFocusFromKeyboard();
+    }
+    sr::SetAccessibleName(m_bitmapLogo, wxString::FromUTF8("メーカーのウェブサイト"));
+    // The default button is where the keyboard starts.
+    FocusWhenShown(*this, [this] { FocusStartControl(true); });
+}
+
+void MainFrame::FocusStartControl(bool always) {
+    wxWindow* focus = FindFocus();
+    const bool playersChoice =
+        focus != nullptr && wxGetTopLevelParent(focus) == this && focus->IsEnabled();
+    if (playersChoice && !always) {
+        return;
+    }
+    // Without a user "ゲーム開始" is disabled; the sign-in is what is left.
+    (m_buttonGameStart->IsEnabled() ? m_buttonGameStart : m_buttonSignIn)->SetFocus();
 }
 
 MainFrame::~MainFrame() {
@@ -239,4 +266,5 @@ void MainFrame::EnableUserButtons(bool enable) {
     m_buttonDataManage->Enable(enable);
     m_buttonExit->Enable();
     m_buttonSignIn->Enable();
+    FocusStartControl(false);
 }

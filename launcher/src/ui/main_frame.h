@@ -138,6 +138,14 @@ protected:
     // Leaves the game running with nobody watching it.
     void DetachGameWatcher();
 
+    // Accessible names of the controls without a text of their own, and the
+    // keyboard's start on the default button.
+    void SetUpKeyboardAndNames();
+    // Gives the focus to "ゲーム開始" (to "サインイン" while that is
+    // disabled); unless `always`, only when no enabled control of the window
+    // has it.
+    void FocusStartControl(bool always);
+
     // --- Game settings (main_frame_config.cpp) ---
     // Shows the settings dialog modally.
     void OnConfigButton(wxCommandEvent& event) override;

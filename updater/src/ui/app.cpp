@@ -22,6 +22,7 @@ MyApp::MyApp() {
 
 bool MyApp::OnInit() {
     SetAppName("Hollowpeak\\Stonereach");
+    sr::PrepareWindows(*this, "stonereach-updater");
     sr::InstallStatusLogFile("updater");
     sr::ConfigurePlatform(sr::Settings::Get());
     m_restartPath = argc > 1 ? argv[1] : wxString();

@@ -1,10 +1,12 @@
 #include "updater/src/ui/updater_frame.h"
 
 #include "common/app_start.h"
+#include "common/screen_reader.h"
 #include "resources/embedded.h"
 
 #include <utility>
 #include <wx/app.h>
+#include <wx/gdicmn.h>
 #include <wx/icon.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -40,6 +42,49 @@ UpdaterFrame::UpdaterFrame(wxWindow* parent, const wxString& executableName,
     m_button->Disable();
     m_pulseTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_gauge->Pulse(); });
     Bind(wxEVT_CLOSE_WINDOW, &UpdaterFrame::OnClose, this);
+    Bind(wxEVT_CHAR_HOOK, &UpdaterFrame::OnCharHook, this);
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        m_centrePending = event.IsShown();
+        if (event.IsShown()) {
+            CallAfter([this] { CentreOnTheScreen(GetSize()); });
+        }
+        event.Skip();
+    });
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        if (m_centrePending && event.GetSize().x > 1 && event.GetSize().y > 1) {
+            m_centrePending = false;
+            const wxSize size = event.GetSize();
+            CallAfter([this, size] { CentreOnTheScreen(size); });
+        }
+        event.Skip();
+    });
+    // The status line names neither the gauge nor the button.
+    sr::LinkLabelsToTheirControls(this);
+    sr::SetAccessibleName(m_textLog, wxString::FromUTF8("更新の経過"));
+    sr::SetAccessibleName(m_gauge, wxString::FromUTF8("進行状況"));
+}
+
+void UpdaterFrame::CentreOnTheScreen(wxSize size) {
+    // Centred like the launcher. The layout's centring before the window is
+    // shown is lost: this frame never fits itself to its sizer, and the
+    // toolkit may not know its size until the window is up (or a window
+    // manager places it anywhere). The size comes with the first size event
+    // after the show, if not at the show itself.
+    if (size.x <= 1 || size.y <= 1) {
+        return;
+    }
+    const wxSize screen = wxGetDisplaySize();
+    Move((screen.x - size.x) / 2, (screen.y - size.y) / 2);
+}
+
+void UpdaterFrame::OnCharHook(wxKeyEvent& event) {
+    // Escape is the window manager's close: while the run goes on, the
+    // cancel (which asks), afterwards the close.
+    if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE) {
+        Close(false);
+        return;
+    }
+    event.Skip();
 }
 
 UpdaterFrame::~UpdaterFrame() {

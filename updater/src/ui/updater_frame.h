@@ -28,6 +28,9 @@ protected:
 
 private:
     void OnClose(wxCloseEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+    // Moves the shown window, of `size`, to the middle of the screen.
+    void CentreOnTheScreen(wxSize size);
 
     // UpdaterView
     void Log(const wxString& text) override;
@@ -41,5 +44,6 @@ private:
 
     wxTimer m_pulseTimer; // keeps an indeterminate gauge moving
     bool m_started = false;
+    bool m_centrePending = false;     // shown, not centred yet
     std::unique_ptr<UpdateRun> m_run; // after the timer: it goes first
 };

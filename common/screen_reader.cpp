@@ -1,0 +1,143 @@
+#include "common/screen_reader.h"
+
+#include <gtk/gtk.h>
+#include <wx/radiobox.h>
+#include <wx/statbmp.h>
+#include <wx/statbox.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+
+namespace sr {
+namespace {
+
+void NameWidget(GtkWidget* widget, const char* name) {
+    if (widget != nullptr) {
+        if (AtkObject* accessible = gtk_widget_get_accessible(widget)) {
+            atk_object_set_name(accessible, name);
+        }
+    }
+}
+
+// The GTK label that the toolkit links for `window`: a text's own label, the
+// caption of a group box or a radio box; null for any other window.
+GtkLabel* LabelOf(wxWindow* window) {
+    GtkWidget* widget = static_cast<GtkWidget*>(window->GetHandle());
+    if (widget == nullptr) {
+        return nullptr;
+    }
+    if (wxDynamicCast(window, wxStaticText) && GTK_IS_LABEL(widget)) {
+        return GTK_LABEL(widget);
+    }
+    if ((wxDynamicCast(window, wxStaticBox) || wxDynamicCast(window, wxRadioBox)) &&
+        GTK_IS_FRAME(widget)) {
+        GtkWidget* caption = gtk_frame_get_label_widget(GTK_FRAME(widget));
+        return caption != nullptr && GTK_IS_LABEL(caption) ? GTK_LABEL(caption) : nullptr;
+    }
+    return nullptr;
+}
+
+// A control that a label can name: one the player works with.
+bool IsInputControl(const wxWindow* window) {
+    return window != nullptr && window->GetChildren().empty() && window->AcceptsFocus() &&
+           !wxDynamicCast(window, wxStaticText) && !wxDynamicCast(window, wxStaticBox) &&
+           !wxDynamicCast(window, wxStaticLine) && !wxDynamicCast(window, wxStaticBitmap);
+}
+
+wxWindow* FirstInputControl(const wxWindow* parent) {
+    for (wxWindow* child : parent->GetChildren()) {
+        if (IsInputControl(child)) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+wxWindow* NextSibling(const wxWindow* window) {
+    const wxWindow* parent = window->GetParent();
+    if (parent == nullptr) {
+        return nullptr;
+    }
+    const wxWindowList& siblings = parent->GetChildren();
+    for (auto node = siblings.begin(); node != siblings.end(); ++node) {
+        if (*node == window) {
+            ++node;
+            return node == siblings.end() ? nullptr : *node;
+        }
+    }
+    return nullptr;
+}
+
+// The control that `label` (a window with a GTK label) names, or null.
+wxWindow* NamedControl(wxWindow* label) {
+    if (wxDynamicCast(label, wxRadioBox)) {
+        return nullptr;
+    }
+    if (wxDynamicCast(label, wxStaticBox)) {
+        return FirstInputControl(label);
+    }
+    wxWindow* next = NextSibling(label);
+    return IsInputControl(next) ? next : nullptr;
+}
+
+void LinkLabelsBelow(wxWindow* parent) {
+    for (wxWindow* child : parent->GetChildren()) {
+        if (GtkLabel* label = LabelOf(child)) {
+            wxWindow* control = NamedControl(child);
+            gtk_label_set_mnemonic_widget(label, control ? control->GetConnectWidget() : nullptr);
+            // A control with no text of its own (a field, a slider) is
+            // announced by its label's.
+            if (control != nullptr && control->GetLabel().empty()) {
+                SetAccessibleName(control, child->GetLabel().Strip(wxString::both));
+            }
+        }
+        LinkLabelsBelow(child);
+    }
+}
+
+gboolean NameMappedMessageBox(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
+    if (count > 0 && G_VALUE_HOLDS_OBJECT(&values[0])) {
+        GObject* object = static_cast<GObject*>(g_value_get_object(&values[0]));
+        if (object != nullptr && GTK_IS_MESSAGE_DIALOG(object)) {
+            const char* caption = gtk_window_get_title(GTK_WINDOW(object));
+            if (caption != nullptr && *caption != '\0') {
+                NameWidget(GTK_WIDGET(object), caption);
+            }
+        }
+    }
+    return TRUE; // stays for every later box
+}
+
+} // namespace
+
+void SetAccessibleName(wxWindow* window, const wxString& name) {
+    if (window == nullptr) {
+        return;
+    }
+    const wxScopedCharBuffer text = name.utf8_str();
+    GtkWidget* outer = static_cast<GtkWidget*>(window->GetHandle());
+    GtkWidget* inner = window->GetConnectWidget();
+    NameWidget(outer, text.data());
+    if (inner != outer) {
+        NameWidget(inner, text.data());
+    }
+}
+
+void LinkLabelsToTheirControls(wxWindow* top) {
+    if (top != nullptr) {
+        LinkLabelsBelow(top);
+    }
+}
+
+void AnnounceMessageBoxesByCaption() {
+    static bool installed = false;
+    if (installed) {
+        return;
+    }
+    installed = true;
+    // The toolkit builds a box's GTK dialog only inside ShowModal, so the name
+    // is given as the dialog appears ("map"), before it takes the focus.
+    const guint map = g_signal_lookup("map", GTK_TYPE_WIDGET);
+    g_signal_add_emission_hook(map, 0, NameMappedMessageBox, nullptr, nullptr);
+}
+
+} // namespace sr
