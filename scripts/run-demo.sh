@@ -4,6 +4,9 @@
 # player's installation looks:
 #   demo/service/                   the reference service's data (store, CA, log)
 #   demo/install/doc/cacert.pem     CA bundle: the service's throw-away CA
+#   demo/install/doc/release-key.pem  the release public key: patches must be signed
+#   demo/keys/                      the demo's release key pair (tools/releasekey); the
+#                                   private half stays here, never in the installation
 #   demo/install/updater.exe        the built updater
 #   demo/install/game/game.exe      the game peer (tools/gamepeer) at version 1.0.0:
 #                                   "ゲーム開始" starts it
@@ -11,7 +14,9 @@
 #   demo/registry/...               registry root, machine-wide "Version" set
 # The installation starts one version behind: the service offers a patch to
 # 1.1.0 (made by tools/patchbuilder), so the launcher hands over to the
-# updater, which applies it and starts the launcher again at 1.1.0. Each run
+# updater, which checks the patch's signed statement (its status log says
+# "the patch statement was checked"), applies it and starts the launcher again
+# at 1.1.0. Each run
 # lays the installation out afresh, so each run shows the update.
 # Everything of the run (registry, runtime folder, data folders) stays below
 # demo/, so the machine's own user is not touched. Extra arguments go to the
@@ -38,7 +43,7 @@ bash "$ROOT/scripts/setup.sh"
 if [ ! -f "$BUILD/build.ninja" ]; then
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$BUILD" --target launcher updater refservice patchbuilder gamepeer
+cmake --build "$BUILD" --target launcher updater refservice patchbuilder gamepeer release-key
 
 mkdir -p "$INSTALL/doc" "$INSTALL/game/data/default" "$DEMO/home" "$DEMO/run"
 chmod 700 "$DEMO/run"
@@ -54,6 +59,18 @@ mv -f "$INSTALL/game/data/default/testword.bin.new" "$INSTALL/game/data/default/
 GAME_MD5="$("$PATCHBUILDER" game-exe "$VERSION" "$INSTALL/game/game.exe" "$GAMEPEER")"
 mkdir -p "$DEMO/patches"
 NEXT_MD5="$("$PATCHBUILDER" patch "$NEXT_VERSION" "$DEMO/patches/patch-$NEXT_VERSION.exe" "$GAMEPEER")"
+
+# The release key pair, made once and kept with the demo's data; the
+# installation gets the public half only.
+KEYS="$DEMO/keys"
+mkdir -p "$KEYS"
+chmod 700 "$KEYS"
+if [ ! -f "$KEYS/release.pem" ] || [ ! -f "$KEYS/release.pub.pem" ]; then
+  rm -f "$KEYS/release.pem" "$KEYS/release.pub.pem"
+  "$BUILD/tools/releasekey/release-key" generate "$KEYS/release.pem" "$KEYS/release.pub.pem" >/dev/null
+fi
+cp "$KEYS/release.pub.pem" "$INSTALL/doc/release-key.pem.new"
+mv -f "$INSTALL/doc/release-key.pem.new" "$INSTALL/doc/release-key.pem"
 
 # The reference service, with the patch from the demo game's version to the next.
 if [ "$(id -u)" -eq 0 ]; then
@@ -96,7 +113,8 @@ if [ -f "$SERVICE/refservice.pid" ] && kill -0 "$(cat "$SERVICE/refservice.pid")
 fi
 bash "$ROOT/scripts/start-refservice.sh" "$SERVICE" "$HTTP_PORT" "$HTTPS_PORT"
 "$BUILD/tools/refservice/refservice" add-patch --data "$SERVICE" --from-md5 "$GAME_MD5" \
-  --file "$DEMO/patches/patch-$NEXT_VERSION.exe" --version "$NEXT_VERSION" --to-md5 "$NEXT_MD5" >/dev/null
+  --file "$DEMO/patches/patch-$NEXT_VERSION.exe" --version "$NEXT_VERSION" --to-md5 "$NEXT_MD5" \
+  --sign-key "$KEYS/release.pem" >/dev/null
 cp "$SERVICE/certs/ca.pem" "$INSTALL/doc/cacert.pem"
 export STONEREACH_SERVICE_HOST=localhost
 export STONEREACH_HTTP_PORT="$HTTP_PORT" STONEREACH_HTTPS_PORT="$HTTPS_PORT"

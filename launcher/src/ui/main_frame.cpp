@@ -217,6 +217,11 @@ void MainFrame::ShowMessage(const wxString& caption, const wxString& message, Ic
     ShowMessageBox(this, caption, message, icon);
 }
 
+void MainFrame::ShowMessageWithCause(const wxString& caption, const wxString& message, Icon icon,
+                                     const wxString& cause) {
+    ShowMessageBox(this, caption, message, icon, cause);
+}
+
 bool MainFrame::AskYesNo(const wxString& caption, const wxString& message, Icon icon,
                          bool parented) {
     wxMessageDialog question(parented ? this : nullptr, message, caption,

@@ -55,6 +55,8 @@ public:
 
     // --- LauncherView ---
     void ShowMessage(const wxString& caption, const wxString& message, Icon icon) override;
+    void ShowMessageWithCause(const wxString& caption, const wxString& message, Icon icon,
+                              const wxString& cause) override;
     bool AskYesNo(const wxString& caption, const wxString& message, Icon icon,
                   bool parented) override;
     SignInAnswer RunSignInDialog(const wxString& email, const wxString& password) override;

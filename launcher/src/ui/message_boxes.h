@@ -20,10 +20,14 @@ inline long MessageIconStyle(LauncherView::Icon icon) {
     return 0;
 }
 
-// A modal box with an OK button.
+// A modal box with an OK button; `cause`, when given, stands below the
+// message as the box's secondary text.
 inline void ShowMessageBox(wxWindow* parent, const wxString& caption, const wxString& message,
-                           LauncherView::Icon icon) {
+                           LauncherView::Icon icon, const wxString& cause = wxString()) {
     wxMessageDialog dialog(parent, message, caption, wxOK | MessageIconStyle(icon));
+    if (!cause.empty()) {
+        dialog.SetExtendedMessage(cause);
+    }
     sr::LabelButtonsInJapanese(dialog);
     dialog.ShowModal();
 }

@@ -230,6 +230,9 @@ FileDownLoadThread::Outcome FileDownLoadThread::Transfer(const DownloadTarget& t
     if (!client.Resolve(target.host, target.port) ||
         !client.Begin(connection, target.path, nullptr, head, bodyStart) ||
         !sr::http::PlainClient::AnnouncedLength(head, known, announced)) {
+        if (client.Failure().Failed()) {
+            wxLogStatus("%s", sr::http::FailureLogLine(client.Failure()));
+        }
         // A server that went away between two attempts may come back.
         if (attempt > 0 && !Cancellation().IsSet()) {
             return Outcome::kCut;

@@ -2,6 +2,7 @@
 
 #include "common/app_error.h"
 #include "common/crypt/crypt.h"
+#include "common/http/failure_cause.h"
 #include "common/installed_version.h"
 #include "platform/atomic_file.h"
 #include "updater/src/core/patch_statement.h"
@@ -154,6 +155,12 @@ void UpdateRun::FinishCheck(const VersionCheckNotice& notice) {
               "チェックサーバーがダウンしています。\nしばらく時間をおいて再び試してください。\n"
               "ERROR : 0x%x"),
             notice.appError));
+        // The cause of a network failure, as its own line below the message.
+        if (const wxString cause = sr::http::CauseLine(
+                sr::http::NetFailure::FromNotice(notice.value, notice.text));
+            !cause.empty()) {
+            m_view.Log(cause);
+        }
         Fail(notice.appError);
         return;
     case VersionCheckState::kAnswered: {

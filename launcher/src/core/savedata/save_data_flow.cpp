@@ -2,6 +2,7 @@
 
 #include "common/app_error.h"
 #include "common/endpoints/service_calls.h"
+#include "common/http/failure_cause.h"
 #include "common/worker/run_behind_wait.h"
 #include "launcher/src/core/user_folders.h"
 
@@ -39,6 +40,11 @@ int Recorded(int appError) {
         sr::SetAppError(appError, wxString());
     }
     return appError;
+}
+
+// The player's line for the network failure that a job's final notice carried.
+template <class Notice> wxString CauseOf(const Notice& notice) {
+    return sr::http::CauseLine(sr::http::NetFailure::FromNotice(notice.value, notice.text));
 }
 
 } // namespace
@@ -154,8 +160,9 @@ void SaveDataFlow::ReportUpload(const SaveUploadNotice& result) {
         m_view.ShowMessage(failed, U("ローカルのセーブデータに問題があります。"), Icon::kWarning);
         break;
     case SaveUploadState::kRequestFailed:
-        m_view.ShowMessage(failed, wxString::Format(U(kOffline), Recorded(result.appError)),
-                           Icon::kWarning);
+        m_view.ShowMessageWithCause(failed,
+                                    wxString::Format(U(kOffline), Recorded(result.appError)),
+                                    Icon::kWarning, CauseOf(result));
         break;
     case SaveUploadState::kAnswered:
         if (code == 0) {
@@ -225,8 +232,9 @@ void SaveDataFlow::ReportDownload(const SaveDownloadNotice& result) {
     const long code = result.extra;
     switch (result.state) {
     case SaveDownloadState::kRequestFailed:
-        m_view.ShowMessage(failed, wxString::Format(U(kOffline), Recorded(result.appError)),
-                           Icon::kWarning);
+        m_view.ShowMessageWithCause(failed,
+                                    wxString::Format(U(kOffline), Recorded(result.appError)),
+                                    Icon::kWarning, CauseOf(result));
         break;
     case SaveDownloadState::kUnpackFailed:
         Recorded(result.appError);

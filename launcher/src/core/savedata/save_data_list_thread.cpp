@@ -24,6 +24,7 @@ wxThread::ExitCode GetSaveDataListThread::Entry() {
     case CallResult::kReplyUnusable:
         break;
     }
-    Send<SaveListState::kFailed>(0, wxString(), result.appError);
+    Send<SaveListState::kFailed>(0, wxString::FromUTF8(result.failure.Where()), result.appError,
+                                 result.failure.Code());
     return 0;
 }

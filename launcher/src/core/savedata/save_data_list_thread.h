@@ -16,6 +16,7 @@ enum class SaveListState : int {
     kNotStarted = 0,
     kStarted = 1,
     kFailed = 2,    // host not resolved or request failed; the notice carries 86 or 87
+                    // and the transport's failure (value NetFailure::Code(), text Where())
     kAnswered = 3,  // the reply was read: extra is its return code, value the upload time
     kCancelled = 4, // the owner's own: the list was given up
 };

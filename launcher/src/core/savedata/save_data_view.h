@@ -17,6 +17,14 @@ public:
 
     // A modal message box with an OK button.
     virtual void ShowMessage(const wxString& caption, const wxString& message, Icon icon) = 0;
+    // The same box with `cause` (why a network request failed, one line)
+    // below the message as its secondary text; an empty cause shows the
+    // message alone, and so does a view that has no room for it.
+    virtual void ShowMessageWithCause(const wxString& caption, const wxString& message, Icon icon,
+                                      const wxString& cause) {
+        (void)cause;
+        ShowMessage(caption, message, icon);
+    }
     // A modal Yes/No question with the exclamation icon, No the default; true for Yes.
     virtual bool AskYesNo(const wxString& caption, const wxString& message) = 0;
 };

@@ -46,7 +46,8 @@ wxThread::ExitCode SaveDownloadThread::Entry() {
     case CallResult::kHostNotResolved:
     case CallResult::kRequestFailed:
     case CallResult::kReplyUnusable:
-        Send<SaveDownloadState::kRequestFailed>(0, wxString(), result.appError);
+        Send<SaveDownloadState::kRequestFailed>(0, wxString::FromUTF8(result.failure.Where()),
+                                                result.appError, result.failure.Code());
         return 0;
     }
     if (reply.hasReturnCode && reply.returnCode != 0) {

@@ -21,7 +21,9 @@
 enum class SaveDownloadState : int {
     kNotStarted = 0,
     kStarted = 1,
-    kRequestFailed = 2, // host not resolved, request failed, reply not a map (86, 87, 88)
+    kRequestFailed = 2, // host not resolved, request failed, reply not a map (86, 87, 88);
+                        // for 86 and 87 the transport's failure (value NetFailure::Code(),
+                        // text NetFailure::Where())
     kUnpackFailed = 3,  // no usable package or archive (88, 89, 96 or none); the save
                         // folder is untouched
     kFinished = 4,      // extra: the reply's return code; 0 means the save folder was replaced

@@ -53,6 +53,7 @@ wxThread::ExitCode SaveUploadThread::Entry() {
     case CallResult::kReplyUnusable:
         break;
     }
-    Send<SaveUploadState::kRequestFailed>(0, wxString(), result.appError);
+    Send<SaveUploadState::kRequestFailed>(0, wxString::FromUTF8(result.failure.Where()),
+                                          result.appError, result.failure.Code());
     return 0;
 }

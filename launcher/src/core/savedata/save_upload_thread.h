@@ -16,7 +16,9 @@ enum class SaveUploadState : int {
     kNotStarted = 0,
     kStarted = 1,
     kPackFailed = 2,    // no save folder or a file that can't be read (90); nothing was sent
-    kRequestFailed = 3, // host not resolved, request failed, reply not a map (86, 87, 88)
+    kRequestFailed = 3, // host not resolved, request failed, reply not a map (86, 87, 88);
+                        // for 86 and 87 the transport's failure (value NetFailure::Code(),
+                        // text NetFailure::Where())
     kAnswered = 4,      // extra: the reply's return code (-1 when it had none)
     kCancelled = 5,     // the owner's own: the player stopped waiting
 };

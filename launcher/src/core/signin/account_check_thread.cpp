@@ -26,19 +26,21 @@ wxThread::ExitCode AccountCheckThread::Entry() {
     Send<SignInState::kStarted>();
     wxLogStatus("StartAccountCheckHttps");
     int appError = 0;
-    const bool success = StartAccountCheckHttps(appError);
+    sr::http::NetFailure failure;
+    const bool success = StartAccountCheckHttps(appError, failure);
     WaitOutMinimum();
     if (success) {
         Send<SignInState::kReplyRead>(0, m_userName);
         Cancellation().SleepFor(kResultDelay);
         Send<SignInState::kResult>(m_returnCode, m_sessionKey);
     } else {
-        Send<SignInState::kFailed>(0, wxString(), appError);
+        Send<SignInState::kFailed>(0, wxString::FromUTF8(failure.Where()), appError,
+                                   failure.Code());
     }
     return 0;
 }
 
-bool AccountCheckThread::StartAccountCheckHttps(int& appError) {
+bool AccountCheckThread::StartAccountCheckHttps(int& appError, sr::http::NetFailure& failure) {
     sr::endpoints::SignInReply reply;
     reply.returnCode = m_returnCode;
     reply.sessionKey = m_sessionKey;
@@ -52,6 +54,7 @@ bool AccountCheckThread::StartAccountCheckHttps(int& appError) {
     m_password.assign(m_password.length(), wxUniChar('\0'));
     m_password.clear();
     appError = result.appError;
+    failure = result.failure;
     m_returnCode = reply.returnCode;
     m_sessionKey = reply.sessionKey;
     m_userName = reply.userName;

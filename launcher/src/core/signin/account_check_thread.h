@@ -20,7 +20,8 @@ enum class SignInState : int {
     kNotStarted = 0,
     kStarted = 1,
     // The request failed or the reply was unusable: the notice carries 87, 88
-    // or 89.
+    // or 89; for 87 also the transport's failure (value NetFailure::Code(),
+    // text NetFailure::Where()).
     kFailed = 2,
     // The reply was read: the user name of the reply.
     kReplyRead = 3,
@@ -71,7 +72,7 @@ private:
     // The request; fills the return code, the session key and the user name.
     // True only when the request succeeded and the reply held all three keys;
     // otherwise `appError` is the failure's code.
-    bool StartAccountCheckHttps(int& appError);
+    bool StartAccountCheckHttps(int& appError, sr::http::NetFailure& failure);
 
     std::int32_t m_returnCode = -1;
     wxString m_sessionKey;

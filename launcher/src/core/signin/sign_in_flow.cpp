@@ -219,6 +219,7 @@ void SignInFlow::TakeOutcome(sr::WaitEnd end) {
     switch (result.state) {
     case SignInState::kFailed:
         m_appError = result.appError;
+        m_failure = sr::http::NetFailure::FromNotice(result.value, result.text);
         sr::SetAppError(m_appError, wxString());
         break;
     case SignInState::kResult:
@@ -238,13 +239,13 @@ void SignInFlow::TellOutcome() {
     const wxString caption = wxString::FromUTF8("サインインに失敗しました");
     switch (m_state) {
     case SignInState::kFailed:
-        m_view.ShowMessage(caption,
-                           wxString::Format(wxString::FromUTF8("マシンがネットワークに接続されてい"
-                                                               "ないか\nサーバーがダウンしています"
-                                                               "。\n時間をおいて再び試してください"
-                                                               "\nERROR : 0x%x"),
-                                            m_appError),
-                           Icon::kWarning);
+        m_view.ShowMessageWithCause(
+            caption,
+            wxString::Format(wxString::FromUTF8("マシンがネットワークに接続されていないか\nサーバー"
+                                                "がダウンしています。\n時間をおいて再び試してくださ"
+                                                "い\nERROR : 0x%x"),
+                             m_appError),
+            Icon::kWarning, sr::http::CauseLine(m_failure));
         break;
     case SignInState::kResult:
         if (m_resultCode == kNoSuchUser || m_resultCode == kWrongPassword) {

@@ -13,6 +13,7 @@
 // process-wide error state) on the GUI thread, where it tells the player.
 #pragma once
 
+#include "common/http/failure_cause.h"
 #include "common/worker/job_owner.h"
 #include "launcher/src/core/signin/account_check_thread.h"
 #include "launcher/src/core/launcher_services.h"
@@ -79,6 +80,7 @@ private:
     SignInState m_state = SignInState::kNotStarted;
     long m_resultCode = 0;
     int m_appError = 0; // of the failure that the attempt's final notice reported
+    sr::http::NetFailure m_failure; // why its request failed, when it did
     wxString m_sessionKey;
     wxString m_userName;
     bool m_viewGone = false;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "common/versioncheck/version_check_thread.h"
+#include "common/http/failure_cause.h"
 #include "common/worker/job_owner.h"
 #include "launcher/src/core/startup/install_check.h"
 #include "launcher/src/core/launcher_services.h"
@@ -81,6 +82,7 @@ private:
     VersionCheckState m_checkState = VersionCheckState::kNotStarted;
     long m_checkCode = 0;
     int m_appError = 0; // of the failure that the check's final notice reported
+    sr::http::NetFailure m_failure; // why its request failed, when it did
     bool m_viewGone = false;
     // The user whose results file the pool has taken in; empty before a load.
     wxString m_poolLoadedFor;
