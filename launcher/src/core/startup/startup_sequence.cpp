@@ -133,14 +133,14 @@ bool StartupSequence::StartCheckVersion() {
             Icon::kWarning);
         return false;
     case VersionCheckState::kFailed:
-        m_view.ShowMessage(
+        m_view.ShowMessageWithCause(
             wxString::FromUTF8("バージョンの確認に失敗しました"),
             wxString::Format(wxString::FromUTF8("サーバーから応答がありませんでした。\n\nマシン"
                                                 "がネットワークに接続されていないか\nサーバーが"
                                                 "ダウンしています。\n時間をおいて再び試してくださ"
                                                 "い。\nERROR : 0x%x"),
                              m_appError),
-            Icon::kWarning);
+            Icon::kWarning, sr::http::CauseLine(m_failure));
         return true;
     case VersionCheckState::kNotStarted:
     case VersionCheckState::kStarted:
@@ -181,8 +181,10 @@ void StartupSequence::TakeOutcome(sr::WaitEnd end) {
     m_checkState = result.state;
     m_checkCode = result.extra;
     m_appError = result.appError;
+    m_failure = sr::http::NetFailure();
     if (m_checkState == VersionCheckState::kFailed) {
         sr::SetAppError(m_appError, wxString());
+        m_failure = sr::http::NetFailure::FromNotice(result.value, result.text);
     }
 }
 
