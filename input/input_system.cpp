@@ -44,6 +44,10 @@ VxInputSystem::VxInputSystem() = default;
 
 VxInputSystem::~VxInputSystem() = default;
 
+const std::string& VxInputSystem::PadsUnavailableReason() const {
+    return PadManager().Error();
+}
+
 void VxInputSystem::ReleaseAll() {
     devices_.clear();
 }

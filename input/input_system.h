@@ -15,6 +15,7 @@
 #include "input/sdl_game_pad_manager.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Velox {
@@ -58,8 +59,10 @@ public:
     // listed device in use, in list order.
     void Update();
 
-    // Whether pads can be read at all (SDL's joysticks started).
+    // Whether pads can be read at all (SDL loaded and its joysticks started).
     bool PadsAvailable() const { return padsAvailable_; }
+    // Why they can't, for the log; "" while they can.
+    const std::string& PadsUnavailableReason() const;
 
 private:
     void ReleaseAll();

@@ -37,20 +37,20 @@ int Clamp(int value, int highest) {
 
 } // namespace
 
-VxSdlGamePadDevice::VxSdlGamePadDevice(int index, SDL_Joystick* joystick)
-    : index_(index), joystick_(joystick), instanceId_(SDL_JoystickInstanceID(joystick)),
-      axisCount_(Clamp(SDL_JoystickNumAxes(joystick), 6)),
-      buttonCount_(Clamp(SDL_JoystickNumButtons(joystick), kMaxButtons)),
-      hatCount_(Clamp(SDL_JoystickNumHats(joystick), 4)) {
+VxSdlGamePadDevice::VxSdlGamePadDevice(const SdlLibrary& sdl, int index, SDL_Joystick* joystick)
+    : sdl_(sdl), index_(index), joystick_(joystick), instanceId_(sdl.JoystickInstanceID(joystick)),
+      axisCount_(Clamp(sdl.JoystickNumAxes(joystick), 6)),
+      buttonCount_(Clamp(sdl.JoystickNumButtons(joystick), kMaxButtons)),
+      hatCount_(Clamp(sdl.JoystickNumHats(joystick), 4)) {
     readable_ = IsAttached();
 }
 
 VxSdlGamePadDevice::~VxSdlGamePadDevice() {
-    SDL_JoystickClose(joystick_);
+    sdl_.JoystickClose(joystick_);
 }
 
 bool VxSdlGamePadDevice::IsAttached() const {
-    return SDL_JoystickGetAttached(joystick_) == SDL_TRUE;
+    return sdl_.JoystickGetAttached(joystick_) == SDL_TRUE;
 }
 
 DeviceStatus VxSdlGamePadDevice::GetStatus() const {
@@ -71,13 +71,13 @@ void VxSdlGamePadDevice::Update() {
         return;
     }
     for (int i = 0; i < axisCount_; ++i) {
-        state.axes[i] = SDL_JoystickGetAxis(joystick_, i);
+        state.axes[i] = sdl_.JoystickGetAxis(joystick_, i);
     }
     for (int i = 0; i < hatCount_; ++i) {
-        state.povs[i] = PovOfHat(SDL_JoystickGetHat(joystick_, i));
+        state.povs[i] = PovOfHat(sdl_.JoystickGetHat(joystick_, i));
     }
     for (int i = 0; i < buttonCount_; ++i) {
-        state.buttons[i] = SDL_JoystickGetButton(joystick_, i) ? kDown : 0;
+        state.buttons[i] = sdl_.JoystickGetButton(joystick_, i) ? kDown : 0;
     }
     for (const auto& bind : binds_) {
         if (!bind->Test(*this)) {

@@ -5,8 +5,7 @@
 #pragma once
 
 #include "input/game_pad_device.h"
-
-#include <SDL.h>
+#include "input/sdl_library.h"
 
 #include <array>
 #include <cstdint>
@@ -20,8 +19,8 @@ class VxSdlGamePadDevice : public VxGamePadDevice {
 public:
     static constexpr int kMaxButtons = 128;
 
-    // Takes over one opened joystick (closed by the destructor).
-    VxSdlGamePadDevice(int index, SDL_Joystick* joystick);
+    // Takes over one joystick opened through `sdl` (closed by the destructor).
+    VxSdlGamePadDevice(const SdlLibrary& sdl, int index, SDL_Joystick* joystick);
     ~VxSdlGamePadDevice() override;
     VxSdlGamePadDevice(const VxSdlGamePadDevice&) = delete;
     VxSdlGamePadDevice& operator=(const VxSdlGamePadDevice&) = delete;
@@ -75,6 +74,7 @@ private:
     const std::uint8_t* Byte(int which, int code) const;
     bool IsDownIn(int which, int code) const;
 
+    const SdlLibrary& sdl_;
     int index_;
     SDL_Joystick* joystick_;
     SDL_JoystickID instanceId_;

@@ -3,8 +3,6 @@
 #include "input/null_game_pad.h"
 #include "input/sdl_game_pad.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 
 namespace Velox {
@@ -19,8 +17,8 @@ VxSdlGamePadDevice* AsSdl(const std::shared_ptr<VxGamePadDevice>& pad) {
 
 VxSdlGamePadManager::~VxSdlGamePadManager() {
     Release();
-    if (sdlStarted_) {
-        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    if (sdl_ != nullptr) {
+        sdl_->QuitSubSystem(SDL_INIT_JOYSTICK);
     }
 }
 
@@ -30,26 +28,41 @@ void VxSdlGamePadManager::Release() {
 
 bool VxSdlGamePadManager::Enumerate() {
     Release();
-    if (!sdlStarted_) {
-        // Joysticks only: no window or event loop of SDL's own. Their states
-        // are read by polling (SDL_JoystickUpdate), so no events pile up.
-        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
-            return false;
-        }
-        SDL_JoystickEventState(SDL_IGNORE);
-        sdlStarted_ = true;
+    if (sdl_ == nullptr) {
+        Start();
     }
-    SDL_JoystickUpdate();
-    const int devices = SDL_NumJoysticks();
+    if (sdl_ == nullptr) {
+        return false;
+    }
+    sdl_->JoystickUpdate();
+    const int devices = sdl_->NumJoysticks();
     for (int device = 0; device < devices; ++device) {
         Take(device);
     }
     return true;
 }
 
+void VxSdlGamePadManager::Start() {
+    const SdlLoad& loaded = load_();
+    if (!loaded.ok) {
+        error_ = loaded.error;
+        return;
+    }
+    const SdlLibrary* sdl = &loaded.table;
+    // Joysticks only: no window or event loop of SDL's own. Their states
+    // are read by polling (SDL_JoystickUpdate), so no events pile up.
+    sdl->SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (sdl->InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
+        error_ = std::string("SDL's joysticks can't be started: ") + sdl->GetError();
+        return;
+    }
+    sdl->JoystickEventState(SDL_IGNORE);
+    sdl_ = sdl;
+    error_.clear();
+}
+
 bool VxSdlGamePadManager::Take(int deviceIndex) {
-    SDL_Joystick* joystick = SDL_JoystickOpen(deviceIndex);
+    SDL_Joystick* joystick = sdl_->JoystickOpen(deviceIndex);
     if (joystick == nullptr) {
         return false;
     }
@@ -58,7 +71,7 @@ bool VxSdlGamePadManager::Take(int deviceIndex) {
         return sdl == nullptr || !sdl->IsAttached();
     });
     const int index = static_cast<int>(reusable - pads_.begin());
-    auto pad = std::make_shared<VxSdlGamePadDevice>(index, joystick);
+    auto pad = std::make_shared<VxSdlGamePadDevice>(*sdl_, index, joystick);
     if (reusable == pads_.end()) {
         pads_.push_back(std::move(pad));
     } else {
@@ -83,14 +96,14 @@ std::shared_ptr<VxGamePadDevice> VxSdlGamePadManager::GetPad(int index) {
 }
 
 bool VxSdlGamePadManager::Refresh() {
-    if (!sdlStarted_) {
+    if (sdl_ == nullptr) {
         return false;
     }
-    SDL_JoystickUpdate();
+    sdl_->JoystickUpdate();
     bool changed = false;
-    const int devices = SDL_NumJoysticks();
+    const int devices = sdl_->NumJoysticks();
     for (int device = 0; device < devices; ++device) {
-        const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device);
+        const SDL_JoystickID id = sdl_->JoystickGetDeviceInstanceID(device);
         const bool known = std::any_of(pads_.begin(), pads_.end(), [id](const auto& pad) {
             const VxSdlGamePadDevice* sdl = AsSdl(pad);
             return sdl != nullptr && sdl->GetInstanceId() == id && sdl->IsAttached();

@@ -6,8 +6,10 @@
 #pragma once
 
 #include "input/game_pad_device.h"
+#include "input/sdl_library.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Velox {
@@ -15,15 +17,22 @@ namespace InputSystem {
 
 class VxSdlGamePadManager {
 public:
-    VxSdlGamePadManager() = default;
+    // `load` gives SDL's functions (or why there are none); it is asked by
+    // each Enumerate until SDL's joysticks are started. Tests hand in one of
+    // their own.
+    using Loader = const SdlLoad& (*)();
+    explicit VxSdlGamePadManager(Loader load = &ProgramSdl) : load_(load) {}
     ~VxSdlGamePadManager();
     VxSdlGamePadManager(const VxSdlGamePadManager&) = delete;
     VxSdlGamePadManager& operator=(const VxSdlGamePadManager&) = delete;
 
-    // Drops every pad and lists the attached ones anew; starts SDL's joystick
-    // subsystem on first use. False when SDL can't be started (the manager
-    // then hands out null pads only).
+    // Drops every pad and lists the attached ones anew; loads SDL and starts
+    // its joystick subsystem on first use. False when SDL can't be loaded or
+    // started (the manager then hands out null pads only; Error says why).
     bool Enumerate();
+
+    // Why pads can't be read; "" while they can or before the first Enumerate.
+    const std::string& Error() const { return error_; }
 
     // The number of real pads in the list.
     int GetCount() const;
@@ -37,11 +46,16 @@ public:
     bool Refresh();
 
 private:
+    // Loads SDL and starts its joysticks; sdl_ stays null, with error_ set,
+    // when either can't be done.
+    void Start();
     void Release();
     // Opens SDL's device `deviceIndex` into the list; false when it can't be opened.
     bool Take(int deviceIndex);
 
-    bool sdlStarted_ = false;
+    Loader load_;
+    const SdlLibrary* sdl_ = nullptr; // set once SDL's joysticks are started
+    std::string error_;
     std::vector<std::shared_ptr<VxGamePadDevice>> pads_;
 };
 

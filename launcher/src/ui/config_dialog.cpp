@@ -34,6 +34,11 @@ ConfigDialog::ConfigDialog(wxWindow* parent) : dialogConfigBase(parent) {
     ShowForm(m_shown);
 
     m_input = &VxInputSystem::Create(this);
+    if (!m_input->PadsAvailable()) {
+        // Capture goes on with the keyboard; pad cells keep their values.
+        wxLogStatus("ConfigDialog::ConfigDialog: no game pads: %s",
+                    m_input->PadsUnavailableReason());
+    }
     m_input->GetDevice(DeviceType::kKeyboard, 0);
     m_input->GetDevice(DeviceType::kGamePad, 0);
     PrepareCapturePad(*m_input);
