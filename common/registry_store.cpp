@@ -1,6 +1,7 @@
 #include "common/registry_store.h"
 
 #include "common/crypt/crypt.h"
+#include "common/log/log_mask.h"
 #include "common/msgpack/mp_reader.h"
 #include "common/msgpack/mp_writer.h"
 #include "common/settings.h"
@@ -78,6 +79,8 @@ std::string MakeRegPassPhrase() {
     const sr::Settings& settings = sr::Settings::Get();
     const wxString phrase = FixedPart(settings.registryPassPrefix) + platform::ComputerName() +
                             FixedPart(settings.registryPassSuffix);
+    // Nothing logs it; should a line ever come to, the log hides it.
+    sr::ProcessLogMask().AddSecret(phrase);
     const wxScopedCharBuffer utf8 = phrase.utf8_str();
     return std::string(utf8.data(), utf8.length());
 }

@@ -114,8 +114,8 @@ TEST_F(SupportBundleTest, HoldsLogsSettingsAndListingButNoSecret) {
         ASSERT_EQ(flow.SessionKey(), kSessionKey);
         // A careless line, as a later change might write one: the mask is the
         // last line of defence.
-        wxLogStatus("request of %s (%s): password=%s session_key=%s", kEmail, kUser, kPassword,
-                    kSessionKey);
+        wxLogStatus("request of %s (%s): password=%s session_key=%s store key=%s", kEmail, kUser,
+                    kPassword, kSessionKey, wxString::FromUTF8(MakeRegPassPhrase()));
         wxLog::FlushActive();
     }
     const std::string stored = Stored("Password");
@@ -146,7 +146,7 @@ TEST_F(SupportBundleTest, HoldsLogsSettingsAndListingButNoSecret) {
     const std::string log = files.at("logs/launcher.log");
     EXPECT_NE(log.find("最終サインイン日(A***:a***@example.com):"), std::string::npos) << log;
     EXPECT_NE(log.find("request of a***@example.com (A***): password=[hidden] "
-                       "session_key=[hidden]"),
+                       "session_key=[hidden] store key=[hidden]\n"),
               std::string::npos)
         << log;
     EXPECT_EQ(files.at("store-value-names.txt"),
@@ -157,7 +157,8 @@ TEST_F(SupportBundleTest, HoldsLogsSettingsAndListingButNoSecret) {
     EXPECT_NE(files.at("settings/config.ini").find("SnapshotPath="), std::string::npos);
     EXPECT_NE(files.at("versions.txt").find("installed game Version: "), std::string::npos);
 
-    const std::string secrets[] = {kPassword, kSessionKey, kEmail, "aoi.sora", stored, lastSignIn};
+    const std::string secrets[] = {kPassword,  kSessionKey,        kEmail, "aoi.sora", stored,
+                                   lastSignIn, MakeRegPassPhrase()};
     for (const auto& [name, text] : files) {
         for (const std::string& secret : secrets) {
             EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in " << name;
