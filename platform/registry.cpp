@@ -67,8 +67,33 @@ std::string RegistryRoot() {
     return GetAppFolder(SpecialFolder::kConfiguration) + "/registry";
 }
 
+std::string MachineRegistryRoot(const std::string& programFolder) {
+    if (!CurrentConfig().registryRoot.empty()) {
+        return RegistryRoot();
+    }
+    const std::string beside = programFolder + "/registry";
+    return !programFolder.empty() && IsFolder(beside) ? beside : RegistryRoot();
+}
+
+std::string MachineRegistryRoot() {
+    return MachineRegistryRoot(ProgramFolder());
+}
+
+std::string ProgramFolder() {
+    std::string path(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (length <= 0 || static_cast<size_t>(length) >= path.size()) {
+        return std::string();
+    }
+    path.resize(static_cast<size_t>(length));
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
 RegKey::RegKey(RegHive hive, const std::string& keyPath)
-    : m_hive(hive), m_folder(RegistryRoot() + "/" + HiveFolder(hive)) {
+    : m_hive(hive),
+      m_folder((hive == RegHive::kLocalMachine ? MachineRegistryRoot() : RegistryRoot()) + "/" +
+               HiveFolder(hive)) {
     for (const std::string& part : SplitKeyPath(keyPath)) {
         if (!ComponentUsable(part)) {
             m_pathUsable = false;
@@ -94,9 +119,14 @@ bool RegKey::Create() const {
         return false;
     }
     // The default root lies in the user's own configuration folder, so all of
-    // it (both hives) belongs to the user alone; a configured root may be
-    // shared, and only the user's hive is private there.
-    if (CurrentConfig().registryRoot.empty() && !MakeFolders(RegistryRoot(), 0700)) {
+    // it belongs to the user alone (the machine-wide hive too, when no
+    // installation holds it); a configured root may be shared, and only the
+    // user's hive is private there. A machine-wide hive beside the
+    // installation belongs to the installation's owner.
+    const bool besideInstallation =
+        m_hive == RegHive::kLocalMachine && MachineRegistryRoot() != RegistryRoot();
+    if (CurrentConfig().registryRoot.empty() && !besideInstallation &&
+        !MakeFolders(RegistryRoot(), 0700)) {
         return false;
     }
     const int mode = m_hive == RegHive::kCurrentUser ? 0700 : 0755;

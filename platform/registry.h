@@ -1,9 +1,14 @@
 // Stand-in for the Windows registry: a file tree. A key is a folder, a value a
-// file named after it (text values UTF-8, binary values raw bytes). The root is
-// the configured one (platform/config.h) when set, else the user's own
+// file named after it (text values UTF-8, binary values raw bytes). The two
+// hives are the folders HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE below a root.
+// With a configured root (platform/config.h) both hives lie below it. Without
+// one, the user's hive lies below the user's own
 // "<configuration folder>/Hollowpeak/Stonereach/registry" (special_folders.h),
-// created private to the user. The two hives are the folders HKEY_CURRENT_USER
-// and HKEY_LOCAL_MACHINE below it.
+// created private to the user, and the machine-wide hive beside the
+// installation, in the folder "registry" next to the running program, so that
+// every user of an installation sees the version its owner installed; a
+// program without that folder beside it (a build tree) keeps its machine-wide
+// hive with the user's.
 // Writes are crash-safe; the user's hive is private to the user (folders 0700,
 // files 0600).
 #pragma once
@@ -45,7 +50,16 @@ private:
     bool m_pathUsable = true;
 };
 
-// The root folder of the registry stand-in for the current configuration.
+// The root folder of the user's hive for the current configuration.
 std::string RegistryRoot();
+
+// The root folder of the machine-wide hive: the configured root when set, else
+// "<programFolder>/registry" when that folder exists, else RegistryRoot().
+std::string MachineRegistryRoot(const std::string& programFolder);
+// The same for the running program.
+std::string MachineRegistryRoot();
+
+// The folder that holds the running program's executable.
+std::string ProgramFolder();
 
 } // namespace platform
