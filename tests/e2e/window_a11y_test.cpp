@@ -231,6 +231,7 @@ TEST_F(WindowA11yTest, EveryLauncherWindowNamesItsControlsAndStartsTheKeyboardSa
                               ".cache/stonereach-launcher", ".local/share/stonereach-launcher"}) {
         EXPECT_FALSE(fs::exists(home / stray)) << stray;
     }
+    EXPECT_TRUE(fs::is_directory(home / ".cache/Hollowpeak/Stonereach/webview"));
 }
 
 TEST_F(WindowA11yTest, TheUpdaterIsCentredNamedAndHasItsOwnWindowClass) {
