@@ -92,12 +92,16 @@ TEST_F(StartupTest, UnreachableServiceLeavesTheLauncherOfflineWithoutSigningIn) 
         SCOPED_TRACE(c.name);
         WriteRegValue("LastSignInUser", c.lastUser ? wxString(c.lastUser) : wxString());
         sr_test::LauncherWindow& frame = Build();
+        // The box keeps its text and names the cause below it.
         DialogScript()
             .Then(sr_test::Warning(
-                "バージョンの確認に失敗しました",
-                "サーバーから応答がありませんでした。\n\nマシンがネットワークに接続"
-                "されていないか\nサーバーがダウンしています。\n時間をおいて再び試"
-                "してください。\nERROR : 0x57"))
+                      "バージョンの確認に失敗しました",
+                      "サーバーから応答がありませんでした。\n\nマシンがネットワークに接続"
+                      "されていないか\nサーバーがダウンしています。\n時間をおいて再び試"
+                      "してください。\nERROR : 0x57")
+                      .WithExtendedMessage(wxString::Format(
+                          wxString::FromUTF8("原因: サーバーが接続を拒否しました（127.0.0.1:%d）"),
+                          m_closedPort.Port())))
             .Run(c.name, [&] { frame.SendIdle(); });
 
         EXPECT_FALSE(ClosedItself());

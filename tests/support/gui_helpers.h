@@ -43,12 +43,23 @@ public:
     ExpectMessageBox(const wxString& caption, const wxString& message, long style, int answer)
         : m_caption(caption), m_message(message), m_style(style), m_answer(answer) {}
 
+    // Expects this secondary text below the message as well (otherwise it
+    // isn't looked at).
+    ExpectMessageBox& WithExtendedMessage(const wxString& text) {
+        m_extended = text;
+        m_checkExtended = true;
+        return *this;
+    }
+
 protected:
     int OnInvoked(wxMessageDialog* dlg) const override {
         EXPECT_EQ(dlg->GetCaption().utf8_string(), m_caption.utf8_string());
         EXPECT_EQ(dlg->GetMessage().utf8_string(), m_message.utf8_string());
         EXPECT_EQ(dlg->GetMessageDialogStyle(), m_style)
             << "style of \"" << dlg->GetCaption().utf8_string() << "\"";
+        if (m_checkExtended) {
+            EXPECT_EQ(dlg->GetExtendedMessage().utf8_string(), m_extended.utf8_string());
+        }
         return m_answer;
     }
     wxString GetDefaultDescription() const override { return "message box \"" + m_caption + "\""; }
@@ -58,6 +69,8 @@ private:
     wxString m_message;
     long m_style;
     int m_answer;
+    wxString m_extended;
+    bool m_checkExtended = false;
 };
 
 // Lets the toolkit run its events until `done` holds or `seconds` have passed;

@@ -45,6 +45,9 @@ struct CheckAnswer {
     std::string result;
     int appError;
     Gate* holdUntil = nullptr; // null: answers at once
+    // kFailed: the network failure's NetFailure::Code(); `result` is then
+    // its NetFailure::Where().
+    std::int64_t failure = 0;
 };
 
 // Counts the final notices the fakes have queued, so that a test knows when
@@ -73,7 +76,8 @@ protected:
             Send<VersionCheckState::kNoExecutable>();
             break;
         case VersionCheckState::kFailed:
-            Send<VersionCheckState::kFailed>(0, wxString(), m_answer.appError);
+            Send<VersionCheckState::kFailed>(0, wxString::FromUTF8(m_answer.result),
+                                             m_answer.appError, m_answer.failure);
             break;
         case VersionCheckState::kAnswered:
             Send<VersionCheckState::kAnswered>(m_answer.returnCode,

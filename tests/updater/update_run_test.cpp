@@ -1,6 +1,7 @@
 // The update run from its start to its end: what the log box shows for each
 // outcome of the version check, the rounds of download and apply, and the
 // codes each failure ends with, taken from the jobs' results.
+#include "common/http/failure_cause.h"
 #include "tests/updater/update_run_fixture.h"
 
 #include <set>
@@ -36,6 +37,14 @@ TEST_F(UpdateRunTest, CheckFailuresEndFailedWithTheCodeOfTheirResult) {
           "チェックサーバーがダウンしています。\nしばらく時間をおいて再び試してください。\n"
           "ERROR : 0x57",
           "更新に失敗しました。 ERROR : 0x57"},
+         0x57},
+        {"request refused",
+         {VersionCheckState::kFailed, 0, "svc.test:80", 0x57, nullptr,
+          sr::http::NetFailure{sr::http::FailureCause::kRefused, 0, "svc.test", 80}.Code()},
+         {"バージョンの確認に失敗しました。\nマシンがネットワークに接続されていないか\n"
+          "チェックサーバーがダウンしています。\nしばらく時間をおいて再び試してください。\n"
+          "ERROR : 0x57",
+          "原因: サーバーが接続を拒否しました（svc.test:80）", "更新に失敗しました。 ERROR : 0x57"},
          0x57},
         {"reply unusable",
          {VersionCheckState::kFailed, 0, "", 0x59},
