@@ -3,6 +3,7 @@
 #include "common/app_error.h"
 #include "common/worker/run_behind_wait.h"
 #include "launcher/src/core/game/game_status_pool.h"
+#include "launcher/src/core/startup/updater_hand_over.h"
 #include "launcher/src/core/wait_outcome.h"
 
 #include <memory>
@@ -194,12 +195,9 @@ void StartupSequence::StartUpdater() {
     // close right after this. The working directory goes back to where we
     // were started, which is where the updater lives.
     wxSetWorkingDirectory(m_layout.startFolder);
-    const std::wstring updater = m_layout.updaterPath.ToStdWstring();
-    const std::wstring ownPath = OwnPathForUpdater(m_ownPath, m_layout.startFolder).ToStdWstring();
-    // An argument vector, never a command line: no shell sees the paths.
-    const wchar_t* argv[] = {updater.c_str(), ownPath.c_str(), nullptr};
-    const long pid = wxExecute(argv, wxEXEC_ASYNC);
-    wxLogStatus("updater %s %s: pid %ld", m_layout.updaterPath, wxString(ownPath), pid);
+    StartUpdaterCommand(UpdaterCommand(m_layout.startFolder, m_layout.updaterPath,
+                                       OwnPathForUpdater(m_ownPath, m_layout.startFolder),
+                                       InstallationWritable(m_layout.startFolder)));
 }
 
 void StartupSequence::LoadResultsPool() {
