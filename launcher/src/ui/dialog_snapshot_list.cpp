@@ -17,6 +17,14 @@ bool ChooseSnapshotInList(wxWindow* parent, const std::vector<wxString>& entries
     dialog.SetSelection(0);
     // The list is announced by the question above it. Escape is "キャンセル".
     sr::LinkLabelsToTheirControls(&dialog);
+    // The stock buttons would speak the system's language beside the
+    // Japanese texts.
+    if (wxWindow* ok = dialog.FindWindow(wxID_OK)) {
+        ok->SetLabel("OK");
+    }
+    if (wxWindow* cancel = dialog.FindWindow(wxID_CANCEL)) {
+        cancel->SetLabel(wxString::FromUTF8("キャンセル"));
+    }
     if (dialog.ShowModal() != wxID_OK) {
         return false;
     }
