@@ -2,6 +2,7 @@
 // the toolkit's UI action simulator (XTest under Xvfb) and an SDL virtual
 // joystick plugged in while the dialog is open.
 #include "common/registry_store.h"
+#include "input/key_table.h"
 #include "launcher/src/ui/config_dialog.h"
 #include "tests/input/virtual_pad.h"
 #include "tests/support/gui_helpers.h"
@@ -179,4 +180,37 @@ TEST(ConfigCaptureTest, TabAndShiftTabLeaveTheGridWithoutBindingAnything) {
             wxString::FromUTF8("設定が変更されています"),
             wxString::FromUTF8("設定が変更されていますが設定を保存しますか？"),
             wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION, wxID_NO));
+}
+
+// The keyboard alone, from the page tabs: Ctrl+PageDown to the input page,
+// Tab into the grid (which binds nothing: Tab is navigation on its way in as
+// well), a key bound, Tab out to "保存", and Return there saves what was
+// bound and closes the dialog.
+TEST(ConfigCaptureTest, KeyboardAloneGoesThroughTheInputPageAndOut) {
+    WriteRegValue("LastSignInUser", "abc");
+    CaptureProbe dialog;
+    dialog.Pages()->SetSelection(0);
+    dialog.Pages()->SetFocus();
+    ASSERT_TRUE(FocusIs(dialog.Pages()));
+    wxUIActionSimulator keyboard;
+    for (int page = 0; page < 3; ++page) {
+        keyboard.Char(WXK_PAGEDOWN, wxMOD_CONTROL);
+    }
+    ASSERT_TRUE(sr_test::RunEventsUntil([&] { return dialog.Pages()->GetSelection() == 3; }, 10))
+        << "on page " << dialog.Pages()->GetSelection();
+    const wxString first = dialog.KeyCell(0)->GetValue();
+    keyboard.Char(WXK_TAB);
+    ASSERT_TRUE(HasFocus(dialog.KeyCell(0))) << "Tab enters the grid, not " << FocusName();
+    ASSERT_TRUE(dialog.LetTicksPass(3));
+    EXPECT_EQ(dialog.KeyCell(0)->GetValue(), first) << "Tab was bound on its way in";
+    EXPECT_EQ(wxWindow::FindFocus(), dialog.KeyCell(0));
+    keyboard.Char('x');
+    EXPECT_TRUE(Shows(dialog.KeyCell(0), "X"));
+    ASSERT_TRUE(HasFocus(dialog.KeyCell(1)));
+    keyboard.Char(WXK_TAB);
+    ASSERT_TRUE(FocusIs(dialog.SaveButton())) << FocusName();
+    keyboard.Char(WXK_RETURN);
+    EXPECT_TRUE(sr_test::RunEventsUntil([&] { return !dialog.IsShown(); }, 10));
+    EXPECT_EQ(Velox::InputSystem::KeyDisplayName(dialog.Model().keyCode[0]), "X")
+        << "saved with X bound to the first row";
 }

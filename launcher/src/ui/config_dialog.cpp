@@ -155,8 +155,13 @@ int ConfigDialog::FilterEvent(wxEvent& event) {
     // since every other key, arrows included, is input to capture.
     const auto& key = static_cast<wxKeyEvent&>(event);
     const int modifiers = key.GetModifiers();
-    if (key.GetKeyCode() == WXK_TAB && (modifiers == wxMOD_NONE || modifiers == wxMOD_SHIFT) &&
-        IsBindingCell(window)) {
+    if (key.GetKeyCode() == WXK_TAB && (modifiers == wxMOD_NONE || modifiers == wxMOD_SHIFT)) {
+        if (!IsBindingCell(window)) {
+            // On its way into the grid Tab is navigation too: fed to the
+            // capture keyboard, it would be found pressed as the focus
+            // arrives in the first cell, and bound there.
+            return Event_Skip;
+        }
         if (type == wxEVT_CHAR_HOOK) {
             // The grid is the input page's last control: forward is the
             // dialog's buttons, backward the page tabs.
