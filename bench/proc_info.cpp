@@ -1,5 +1,8 @@
 #include "bench/proc_info.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,11 +14,9 @@ std::string ProcFile(pid_t pid, const char* name) {
     return "/proc/" + std::to_string(pid) + "/" + name;
 }
 
-} // namespace
-
-long PeakResidentKiB(pid_t pid) {
+// The KiB figure of the line `key` ("VmHWM:") of the status file; -1 when unknown.
+long StatusKiB(pid_t pid, const std::string& key) {
     std::ifstream in(ProcFile(pid, "status"));
-    const std::string key = "VmHWM:";
     // The status file is a few dozen short lines; the bound guards a strange one.
     for (std::string line; std::getline(in, line) && line.size() < 4096;) {
         if (line.compare(0, key.size(), key) == 0) {
@@ -29,6 +30,41 @@ long PeakResidentKiB(pid_t pid) {
         }
     }
     return -1;
+}
+
+} // namespace
+
+long PeakResidentKiB(pid_t pid) {
+    return StatusKiB(pid, "VmHWM:");
+}
+
+long ResidentKiB(pid_t pid) {
+    return StatusKiB(pid, "VmRSS:");
+}
+
+long DescendantsResidentKiB(pid_t ancestor, const char* prefix) {
+    long sum = 0;
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) {
+        return 0;
+    }
+    while (const dirent* entry = ::readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || pid == ancestor) {
+            continue;
+        }
+        std::string name;
+        std::getline(std::ifstream(ProcFile(static_cast<pid_t>(pid), "comm")), name);
+        if (name.compare(0, std::strlen(prefix), prefix) != 0 ||
+            !IsSameOrDescendant(static_cast<pid_t>(pid), ancestor)) {
+            continue;
+        }
+        const long kib = ResidentKiB(static_cast<pid_t>(pid));
+        sum += kib > 0 ? kib : 0;
+    }
+    ::closedir(proc);
+    return sum;
 }
 
 pid_t ParentOf(pid_t pid) {

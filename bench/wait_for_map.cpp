@@ -5,9 +5,11 @@
 //
 // Prints one line to standard output: the milliseconds from just before the
 // program's exec until this process received the X server's MapNotify of the
-// window, and the program's peak resident memory at that moment (VmHWM of
-// /proc/PID/status, KiB), e.g. "412.6 183420". Then it kills the program's
-// process group. The program inherits the environment; its standard output
+// window, the program's peak resident memory at that moment (VmHWM of
+// /proc/PID/status, KiB), and the resident memory then of its web view's
+// helper processes (VmRSS of each descendant named WebKit..., summed, KiB;
+// 0 without a web view), e.g. "412.6 183420 95112". Then it kills the
+// program's process group. The program inherits the environment; its standard output
 // goes to standard error, so standard output carries only the figures. A
 // line naming the window that counted goes to standard error.
 //
@@ -183,7 +185,8 @@ int Measure(Display* display, WindowMatcher& matcher, const sr_bench::StartedChi
             if (window != 0) {
                 const double elapsed = sr_bench::MonotonicMs() - child.execMs;
                 const long peakKiB = sr_bench::PeakResidentKiB(child.pid);
-                std::printf("%.1f %ld\n", elapsed, peakKiB);
+                const long helpersKiB = sr_bench::DescendantsResidentKiB(child.pid, "WebKit");
+                std::printf("%.1f %ld %ld\n", elapsed, peakKiB, helpersKiB);
                 std::fflush(stdout);
                 char* title = nullptr;
                 XFetchName(display, window, &title);
