@@ -79,11 +79,29 @@ wxWindow* NamedControl(wxWindow* label) {
     return IsInputControl(next) ? next : nullptr;
 }
 
+// Points `label` at `target` (or at nothing), on the label and on the ATK
+// relations too: those that a screen reader has already asked for stay on
+// the ATK objects, whatever the label points at later.
+void Relink(GtkLabel* label, GtkWidget* target) {
+    AtkObject* labelObject = gtk_widget_get_accessible(GTK_WIDGET(label));
+    if (GtkWidget* old = gtk_label_get_mnemonic_widget(label)) {
+        AtkObject* oldObject = gtk_widget_get_accessible(old);
+        atk_object_remove_relationship(oldObject, ATK_RELATION_LABELLED_BY, labelObject);
+        atk_object_remove_relationship(labelObject, ATK_RELATION_LABEL_FOR, oldObject);
+    }
+    gtk_label_set_mnemonic_widget(label, target);
+    if (target != nullptr) {
+        AtkObject* targetObject = gtk_widget_get_accessible(target);
+        atk_object_add_relationship(targetObject, ATK_RELATION_LABELLED_BY, labelObject);
+        atk_object_add_relationship(labelObject, ATK_RELATION_LABEL_FOR, targetObject);
+    }
+}
+
 void LinkLabelsBelow(wxWindow* parent) {
     for (wxWindow* child : parent->GetChildren()) {
         if (GtkLabel* label = LabelOf(child)) {
             wxWindow* control = NamedControl(child);
-            gtk_label_set_mnemonic_widget(label, control ? control->GetConnectWidget() : nullptr);
+            Relink(label, control ? control->GetConnectWidget() : nullptr);
             // A control with no text of its own (a field, a slider) is
             // announced by its label's.
             if (control != nullptr && control->GetLabel().empty()) {
@@ -123,9 +141,10 @@ void SetAccessibleName(wxWindow* window, const wxString& name) {
 }
 
 void LinkLabelsToTheirControls(wxWindow* top) {
-    if (top != nullptr) {
-        LinkLabelsBelow(top);
+    if (top == nullptr) {
+        return;
     }
+    LinkLabelsBelow(top);
 }
 
 void AnnounceMessageBoxesByCaption() {

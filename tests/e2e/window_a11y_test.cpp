@@ -168,6 +168,24 @@ TEST_F(WindowA11yTest, EveryLauncherWindowNamesItsControlsAndStartsTheKeyboardSa
             RunA11yTool("page " + std::to_string(launcher.Pid()) + " " + std::to_string(page)), 0);
         EXPECT_TRUE(EveryControlNamed(launcher, "settings page " + std::to_string(page)));
         Shot("settings-" + std::to_string(page + 1));
+        // A group box's caption names its own first control (the toolkit
+        // links every caption to the window created after it).
+        const struct {
+            int page;
+            const char* line;
+        } links[] = {
+            {0, "radio button 'ウィンドウ' <- ['画面設定']"},
+            {0, "text 'スナップショット' <- ['スナップショット']"},
+            {1, "slider 'ゲーム速度' <- ['ゲーム速度']"},
+            {1, "radio button 'フルHDD' <- ['HUD設定']"},
+        };
+        std::string tree;
+        RunA11yTool("dump " + std::to_string(launcher.Pid()), &tree);
+        for (const auto& link : links) {
+            if (link.page == page) {
+                EXPECT_NE(tree.find(link.line), std::string::npos) << link.line << "\n" << tree;
+            }
+        }
     }
     ASSERT_TRUE(Press(launcher, "終了", "環境設定"));
     ASSERT_TRUE(WaitForWindowGone(settings, "the settings dialog"));

@@ -200,7 +200,9 @@ TEST(ConfigCaptureTest, KeyboardAloneGoesThroughTheInputPageAndOut) {
         << "on page " << dialog.Pages()->GetSelection();
     const wxString first = dialog.KeyCell(0)->GetValue();
     keyboard.Char(WXK_TAB);
-    ASSERT_TRUE(HasFocus(dialog.KeyCell(0))) << "Tab enters the grid, not " << FocusName();
+    ASSERT_TRUE(HasFocus(dialog.KeyCell(0)))
+        << "Tab enters the grid, not " << FocusName() << "; the first cell shows "
+        << dialog.KeyCell(0)->GetValue() << " (was " << first << ")";
     ASSERT_TRUE(dialog.LetTicksPass(3));
     EXPECT_EQ(dialog.KeyCell(0)->GetValue(), first) << "Tab was bound on its way in";
     EXPECT_EQ(wxWindow::FindFocus(), dialog.KeyCell(0));

@@ -157,10 +157,7 @@ int ConfigDialog::FilterEvent(wxEvent& event) {
     const int modifiers = key.GetModifiers();
     if (key.GetKeyCode() == WXK_TAB && (modifiers == wxMOD_NONE || modifiers == wxMOD_SHIFT)) {
         if (!IsBindingCell(window)) {
-            // On its way into the grid Tab is navigation too: fed to the
-            // capture keyboard, it would be found pressed as the focus
-            // arrives in the first cell, and bound there.
-            return Event_Skip;
+            return Event_Skip; // navigation on its way into the grid too
         }
         if (type == wxEVT_CHAR_HOOK) {
             // The grid is the input page's last control: forward is the
@@ -172,6 +169,13 @@ int ConfigDialog::FilterEvent(wxEvent& event) {
             }
         }
         return Event_Processed;
+    }
+    // A key pressed elsewhere in the dialog (Ctrl+PageDown to reach the page,
+    // say) is no input to capture: fed to the capture keyboard, it would be
+    // found pressed as the focus enters the grid and bound there. Releases
+    // always pass, so that a key held while the focus moves is not left down.
+    if (down && !IsBindingCell(window)) {
+        return Event_Skip;
     }
     if (const std::shared_ptr<VxEventKeyboardDevice> keyboard = m_input->FindKeyboard()) {
         // On X the raw flags are the hardware key code of the key.
