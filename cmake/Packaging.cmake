@@ -30,5 +30,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # doc/cacert.pem links to the system's bundle; pkexec runs the updater of the
 # system-wide installation.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "ca-certificates, pkexec")
+# The launcher opens the pad library only when the settings look for pads, so
+# dpkg-shlibdeps can't see it; without it the game is played without pads.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsdl2-2.0-0")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
