@@ -19,12 +19,12 @@
 #pragma once
 
 #include "common/worker/event_ids.h"
-#include "launcher/src/core/launcher_controller.h"
 #include "launcher/src/core/game/game_start_port.h"
-#include "launcher/src/core/startup/install_check.h"
+#include "launcher/src/core/launcher_controller.h"
 #include "launcher/src/core/launcher_services.h"
 #include "launcher/src/core/launcher_view.h"
 #include "launcher/src/core/notice_link_policy.h"
+#include "launcher/src/core/startup/install_check.h"
 #include "launcher/src/link/game_result_sink.h"
 #include "launcher/src/ui/frame_launcher_h.h"
 #include "launcher/src/ui/web_view_clicks.h"
