@@ -97,11 +97,58 @@ void Relink(GtkLabel* label, GtkWidget* target) {
     }
 }
 
+// The control a label is meant to name, kept on the label. The toolkit points
+// each label at the next focusable window again whenever it rebuilds a
+// parent's Tab chain (at idle time, after the window is built and whenever
+// its children change), so the label is pointed back each time. The target is
+// held weakly: a control that goes first leaves no dangling pointer.
+struct IntendedTarget {
+    GtkWidget* target = nullptr;
+};
+
+const char kIntendedTarget[] = "sr-intended-mnemonic-widget";
+
+void ForgetIntendedTarget(gpointer data) {
+    auto* intended = static_cast<IntendedTarget*>(data);
+    if (intended->target != nullptr) {
+        g_object_remove_weak_pointer(G_OBJECT(intended->target),
+                                     reinterpret_cast<gpointer*>(&intended->target));
+    }
+    delete intended;
+}
+
+void KeepIntendedTarget(GObject* object, GParamSpec*, gpointer) {
+    GtkLabel* label = GTK_LABEL(object);
+    auto* intended = static_cast<IntendedTarget*>(g_object_get_data(object, kIntendedTarget));
+    GtkWidget* now = gtk_label_get_mnemonic_widget(label);
+    // A label cleared because its control went stays cleared; one pointed
+    // elsewhere goes back (setting it again notifies once more, now equal).
+    if (intended != nullptr && now != nullptr && now != intended->target) {
+        Relink(label, intended->target);
+    }
+}
+
+void KeepLink(GtkLabel* label, GtkWidget* target) {
+    GObject* object = G_OBJECT(label);
+    const bool guarded = g_object_get_data(object, kIntendedTarget) != nullptr;
+    auto* intended = new IntendedTarget;
+    intended->target = target;
+    if (target != nullptr) {
+        g_object_add_weak_pointer(G_OBJECT(target), reinterpret_cast<gpointer*>(&intended->target));
+    }
+    g_object_set_data_full(object, kIntendedTarget, intended, ForgetIntendedTarget);
+    if (!guarded) {
+        g_signal_connect(object, "notify::mnemonic-widget", G_CALLBACK(KeepIntendedTarget),
+                         nullptr);
+    }
+    Relink(label, target);
+}
+
 void LinkLabelsBelow(wxWindow* parent) {
     for (wxWindow* child : parent->GetChildren()) {
         if (GtkLabel* label = LabelOf(child)) {
             wxWindow* control = NamedControl(child);
-            Relink(label, control ? control->GetConnectWidget() : nullptr);
+            KeepLink(label, control ? control->GetConnectWidget() : nullptr);
             // A control with no text of its own (a field, a slider) is
             // announced by its label's.
             if (control != nullptr && control->GetLabel().empty()) {

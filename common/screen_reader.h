@@ -22,7 +22,9 @@ void SetAccessibleName(wxWindow* window, const wxString& name);
 // name), and a text labels the control that follows it in its parent, unless
 // that is no input control (another label, a line, a picture, nothing). A
 // linked control without a text of its own (a field, a slider) takes its
-// label's text as its name. Call once the window's controls are all created,
+// label's text as its name. The links are kept: when the toolkit points a
+// label elsewhere again (it does each time it rebuilds a Tab chain), the label
+// goes back to its control. Call once the window's controls are all created,
 // before naming controls by hand.
 void LinkLabelsToTheirControls(wxWindow* top);
 

@@ -186,6 +186,19 @@ TEST_F(WindowA11yTest, EveryLauncherWindowNamesItsControlsAndStartsTheKeyboardSa
                 EXPECT_NE(tree.find(link.line), std::string::npos) << link.line << "\n" << tree;
             }
         }
+        // No group is announced by another group's caption (the toolkit
+        // points each caption at the next group whenever it rebuilds the Tab
+        // chain).
+        std::istringstream lines(tree);
+        for (std::string line; std::getline(lines, line);) {
+            const auto panel = line.find("panel '");
+            const auto link = line.find("' <- [");
+            if (panel != std::string::npos && link != std::string::npos) {
+                const std::string name = line.substr(panel + 7, link - panel - 7);
+                EXPECT_NE(line.find("'" + name + "'", link), std::string::npos)
+                    << "a group labelled by another's caption: " << line;
+            }
+        }
     }
     ASSERT_TRUE(Press(launcher, "終了", "環境設定"));
     ASSERT_TRUE(WaitForWindowGone(settings, "the settings dialog"));
