@@ -30,6 +30,7 @@ public:
     sr::WaitEnd stopAs = sr::WaitEnd::kStopped;       // kViewGone: the window went away instead
 
     std::vector<std::string> messages;  // "caption|message"
+    std::vector<std::string> causes;    // each message's secondary text; empty without one
     std::vector<std::string> questions; // "caption|message"
     std::vector<std::string> waits;     // titles
     int moveDialogs = 0;
@@ -38,6 +39,12 @@ public:
 
     void ShowMessage(const wxString& caption, const wxString& message, Icon) override {
         messages.push_back(caption.utf8_string() + "|" + message.utf8_string());
+        causes.emplace_back();
+    }
+    void ShowMessageWithCause(const wxString& caption, const wxString& message, Icon icon,
+                              const wxString& cause) override {
+        ShowMessage(caption, message, icon);
+        causes.back() = cause.utf8_string();
     }
     bool AskYesNo(const wxString& caption, const wxString& message) override {
         return Answer(caption, message);

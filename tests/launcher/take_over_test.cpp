@@ -101,7 +101,7 @@ protected:
                        const sr::CancelFlag& cancel = sr::CancelFlag::Never()) {
         asked_.clear();
         const TakeOverGet get = [this](const std::string& path, wxMemoryBuffer& reply,
-                                       const sr::CancelFlag&) {
+                                       const sr::CancelFlag&, sr::http::NetFailure&) {
             asked_.push_back(path);
             if (onGet_) {
                 onGet_(path);
@@ -249,11 +249,14 @@ TEST_F(TakeOverTest, ACancelBeforeTheWriteLeavesT00SavAlone) {
 TEST_F(TakeOverTest, FlowAsksFirstAndShowsTheResultsMessage) {
     sr_test::ScriptedSaveView view;
     int gets = 0;
-    TakeOverFlow flow(view, "key", "abc",
-                      [&gets](const std::string&, wxMemoryBuffer&, const sr::CancelFlag&) {
-                          ++gets;
-                          return PlainOutcome::kHostNotResolved;
-                      });
+    TakeOverFlow flow(
+        view, "key", "abc",
+        [&gets](const std::string&, wxMemoryBuffer&, const sr::CancelFlag&,
+                sr::http::NetFailure& failure) {
+            ++gets;
+            failure = {sr::http::FailureCause::kNameNotResolved, 0, "svc.invalid", 80};
+            return PlainOutcome::kHostNotResolved;
+        });
     view.answers = {false, true};
     flow.Run(kTakeOverProduct3Plus);
     EXPECT_EQ(gets, 0);
@@ -267,12 +270,17 @@ TEST_F(TakeOverTest, FlowAsksFirstAndShowsTheResultsMessage) {
     EXPECT_EQ(view.messages, std::vector<std::string>{"サーバーに接続できません|サーバーに接続でき"
                                                       "ませんでした。\n\nネットワークの設定などを"
                                                       "確認してください。"});
+    // The box adds why, as its secondary text.
+    const sr::http::NetFailure unresolved{sr::http::FailureCause::kNameNotResolved, 0,
+                                          "svc.invalid", 80};
+    EXPECT_EQ(view.causes, std::vector<std::string>{sr::http::CauseLine(unresolved).utf8_string()});
     EXPECT_EQ(flow.Result(), TakeOverResult::kHostNotResolved);
 
     // A failed download: the flow records 87 for the application error state.
     sr::SetAppError(0, wxString());
     TakeOverFlow failing(view, "key", "abc",
-                         [](const std::string& path, wxMemoryBuffer& reply, const sr::CancelFlag&) {
+                         [](const std::string& path, wxMemoryBuffer& reply, const sr::CancelFlag&,
+                            sr::http::NetFailure&) {
                              if (path.find("download") != std::string::npos) {
                                  return PlainOutcome::kRequestFailed;
                              }
@@ -293,7 +301,8 @@ TEST_F(TakeOverTest, AWindowThatGoesEndsTheTakeOverBeforeTheFlowReturns) {
     std::atomic<bool> asked{false};
     std::atomic<bool> ended{false};
     TakeOverFlow flow(view, "key", "abc",
-                      [&](const std::string&, wxMemoryBuffer&, const sr::CancelFlag& cancel) {
+                      [&](const std::string&, wxMemoryBuffer&, const sr::CancelFlag& cancel,
+                          sr::http::NetFailure&) {
                           asked = true;
                           const auto limit = std::chrono::steady_clock::now() + 10s;
                           while (!cancel.IsSet() && std::chrono::steady_clock::now() < limit) {
@@ -339,25 +348,30 @@ TEST(TakeOverTransport, RefusedAndUnresolvable) {
     sr::Settings::Mutable().serviceHost = "127.0.0.1";
     sr::Settings::Mutable().httpPort = closed.Port();
     const TakeOverGet get = [](const std::string& path, wxMemoryBuffer& reply,
-                               const sr::CancelFlag& cancel) {
-        return sr::http::PlainGet(path, reply, cancel);
+                               const sr::CancelFlag& cancel, sr::http::NetFailure& failure) {
+        return sr::http::PlainGet(path, reply, cancel, sr::http::kMaxReplyBytes, &failure);
     };
-    const auto run = [](const TakeOverGet& how, int& appError) {
+    sr::http::NetFailure failure;
+    const auto run = [&failure](const TakeOverGet& how, int& appError) {
         return TakeOverSaveData(
             {"5", "key", "abc", wxString::FromUTF8(sr_test::TestDir() + "/save"), 1 << 20}, how,
-            sr::CancelFlag::Never(), [](TakeOverState) {}, appError);
+            sr::CancelFlag::Never(), [](TakeOverState) {}, appError, &failure);
     };
     int appError = 0;
     EXPECT_EQ(run(get, appError), TakeOverResult::kRequestFailed);
+    EXPECT_EQ(failure.cause, sr::http::FailureCause::kRefused);
+    EXPECT_EQ(failure.Where(), "127.0.0.1:" + std::to_string(closed.Port()));
     sr::Settings::Mutable().serviceHost = "nonexistent.invalid";
     int gets = 0;
     const TakeOverGet counted = [&gets, &get](const std::string& path, wxMemoryBuffer& reply,
-                                              const sr::CancelFlag& cancel) {
+                                              const sr::CancelFlag& cancel,
+                                              sr::http::NetFailure& why) {
         ++gets;
-        return get(path, reply, cancel);
+        return get(path, reply, cancel, why);
     };
     EXPECT_EQ(run(counted, appError), TakeOverResult::kHostNotResolved);
     EXPECT_EQ(gets, 1);
+    EXPECT_EQ(failure.cause, sr::http::FailureCause::kNameNotResolved);
 }
 
 } // namespace

@@ -11,8 +11,8 @@
 namespace {
 
 sr::http::PlainOutcome ServiceGet(const std::string& path, wxMemoryBuffer& reply,
-                                  const sr::CancelFlag& cancel) {
-    return sr::http::PlainGet(path, reply, cancel);
+                                  const sr::CancelFlag& cancel, sr::http::NetFailure& failure) {
+    return sr::http::PlainGet(path, reply, cancel, sr::http::kMaxReplyBytes, &failure);
 }
 
 } // namespace
@@ -44,6 +44,11 @@ void dialogInheritsavedata::WidenForTitle() {
 void dialogInheritsavedata::ShowMessage(const wxString& caption, const wxString& message,
                                         Icon icon) {
     ShowMessageBox(this, caption, message, icon);
+}
+
+void dialogInheritsavedata::ShowMessageWithCause(const wxString& caption, const wxString& message,
+                                                 Icon icon, const wxString& cause) {
+    ShowMessageBox(this, caption, message, icon, cause);
 }
 
 bool dialogInheritsavedata::AskYesNo(const wxString& caption, const wxString& message) {

@@ -14,6 +14,8 @@ public:
 
     // --- SaveDataPrompts (sr::WaitView) ---
     void ShowMessage(const wxString& caption, const wxString& message, Icon icon) override;
+    void ShowMessageWithCause(const wxString& caption, const wxString& message, Icon icon,
+                              const wxString& cause) override;
     bool AskYesNo(const wxString& caption, const wxString& message) override;
     sr::WaitEnd RunWait(const sr::WaitOptions& wait, const std::function<bool()>& done) override;
 

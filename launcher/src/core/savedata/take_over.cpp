@@ -146,8 +146,12 @@ TakeOverMessage TakeOverMessageOf(TakeOverResult result) {
 
 TakeOverResult TakeOverSaveData(const TakeOverRequest& request, const TakeOverGet& get,
                                 const sr::CancelFlag& cancel,
-                                const std::function<void(TakeOverState)>& onState, int& appError) {
+                                const std::function<void(TakeOverState)>& onState, int& appError,
+                                sr::http::NetFailure* failure) {
     appError = 0;
+    sr::http::NetFailure ignored;
+    sr::http::NetFailure& requestFailure = failure != nullptr ? *failure : ignored;
+    requestFailure = {};
     onState(TakeOverState::kStarted);
     const auto failed = [&onState](TakeOverResult result) {
         onState(TakeOverState::kFailed);
@@ -159,7 +163,7 @@ TakeOverResult TakeOverSaveData(const TakeOverRequest& request, const TakeOverGe
                                          path)) {
         return failed(TakeOverResult::kRequestFailed);
     }
-    TakeOverResult result = FromOutcome(get(path, body, cancel));
+    TakeOverResult result = FromOutcome(get(path, body, cancel, requestFailure));
     if (result == TakeOverResult::kDone) {
         result = CheckList(body);
     }
@@ -173,7 +177,7 @@ TakeOverResult TakeOverSaveData(const TakeOverRequest& request, const TakeOverGe
         return failed(TakeOverResult::kRequestFailed);
     }
     body.SetDataLen(0);
-    result = FromOutcome(get(path, body, cancel));
+    result = FromOutcome(get(path, body, cancel, requestFailure));
     if (result == TakeOverResult::kRequestFailed) {
         appError = sr::kErrRequestFailed;
     }

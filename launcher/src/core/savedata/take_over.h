@@ -7,6 +7,7 @@
 // thread's part.
 #pragma once
 
+#include "common/http/failure_cause.h"
 #include "common/http/plain_request.h"
 #include "common/worker/cancel_flag.h"
 #include "launcher/src/core/savedata/save_data_view.h"
@@ -44,10 +45,11 @@ TakeOverMessage TakeOverMessageOf(TakeOverResult result);
 // 4 failed.
 enum class TakeOverState : int { kStarted = 0, kListReceived = 1, kFailed = 4 };
 
-// A plain GET of `path` that gives up once `cancel` is set (tests give a fake;
-// the default is the service's).
+// A plain GET of `path` that gives up once `cancel` is set and, when it fails,
+// says why in `failure` (tests give a fake; the default is the service's).
 using TakeOverGet = std::function<sr::http::PlainOutcome(
-    const std::string& path, wxMemoryBuffer& reply, const sr::CancelFlag& cancel)>;
+    const std::string& path, wxMemoryBuffer& reply, const sr::CancelFlag& cancel,
+    sr::http::NetFailure& failure)>;
 
 // What to take over and where to: the earlier title's product, the player's
 // session, the save folder (created when missing), and the bound of the
@@ -63,7 +65,9 @@ struct TakeOverRequest {
 // Runs the take-over. Writing "t00.sav" is its commit point: once `cancel` is
 // set the requests give up and the file is never written; a cancel that comes
 // while it is written waits for it. `appError` receives the application error
-// code the failure leaves (87 when the download request failed), 0 otherwise.
+// code the failure leaves (87 when the download request failed), 0 otherwise;
+// `failure`, when given, why a request failed (its cause stays kNone otherwise).
 TakeOverResult TakeOverSaveData(const TakeOverRequest& request, const TakeOverGet& get,
                                 const sr::CancelFlag& cancel,
-                                const std::function<void(TakeOverState)>& onState, int& appError);
+                                const std::function<void(TakeOverState)>& onState, int& appError,
+                                sr::http::NetFailure* failure = nullptr);

@@ -44,5 +44,7 @@ void TakeOverFlow::Run(const wxString& product) {
     }
     m_result = static_cast<TakeOverResult>(result.extra);
     const TakeOverMessage message = TakeOverMessageOf(m_result);
-    m_view.ShowMessage(message.caption, message.text, message.icon);
+    m_view.ShowMessageWithCause(
+        message.caption, message.text, message.icon,
+        sr::http::CauseLine(sr::http::NetFailure::FromNotice(result.value, result.text)));
 }

@@ -18,6 +18,7 @@ TakeOverThread::TakeOverThread(std::shared_ptr<sr::OwnerLink> owner, const TakeO
 
 wxThread::ExitCode TakeOverThread::Entry() {
     int appError = 0;
+    sr::http::NetFailure failure;
     const TakeOverResult result = TakeOverSaveData(
         m_request, m_get, Cancellation(),
         [this](TakeOverState state) {
@@ -32,7 +33,8 @@ wxThread::ExitCode TakeOverThread::Entry() {
                 break;
             }
         },
-        appError);
-    Send<TakeOverJobState::kFinished>(static_cast<long>(result), wxString(), appError);
+        appError, &failure);
+    Send<TakeOverJobState::kFinished>(
+        static_cast<long>(result), wxString::FromUTF8(failure.Where()), appError, failure.Code());
     return 0;
 }
