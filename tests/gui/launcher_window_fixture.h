@@ -33,6 +33,7 @@
 #include <utility>
 #include <vector>
 #include <wx/checkbox.h>
+#include <wx/eventfilter.h>
 #include <wx/log.h>
 #include <wx/progdlg.h>
 #include <wx/textctrl.h>
@@ -318,10 +319,13 @@ inline std::vector<wxGenericProgressDialog*> ShownWaitDialogs() {
 
 // Notes the wait dialogs that show while it lives, as "title|message", each
 // once in the order they first showed, and whether every other window was
-// disabled meanwhile (the wait is application-modal).
+// disabled meanwhile (the wait is application-modal). A wait can be up for a
+// few milliseconds only, shorter than a busy machine takes to fire a timer, so
+// besides polling it looks whenever a wait dialog handles an event of its own
+// (its showing, sizing, painting), which every wait does.
 class WaitDialogWatcher {
 public:
-    WaitDialogWatcher() : m_poll([this] { Look(); }) {}
+    WaitDialogWatcher() : m_filter(*this), m_poll([this] { Look(); }) {}
 
     const std::vector<std::string>& Seen() const { return m_seen; }
     bool OthersDisabled() const { return m_othersDisabled; }
@@ -342,8 +346,29 @@ private:
         }
     }
 
+    class OnWaitEvents : public wxEventFilter {
+    public:
+        explicit OnWaitEvents(WaitDialogWatcher& watcher) : m_watcher(watcher) {
+            wxEvtHandler::AddFilter(this);
+        }
+        ~OnWaitEvents() override { wxEvtHandler::RemoveFilter(this); }
+        OnWaitEvents(const OnWaitEvents&) = delete;
+        OnWaitEvents& operator=(const OnWaitEvents&) = delete;
+
+        int FilterEvent(wxEvent& event) override {
+            if (dynamic_cast<wxGenericProgressDialog*>(event.GetEventObject()) != nullptr) {
+                m_watcher.Look();
+            }
+            return Event_Skip;
+        }
+
+    private:
+        WaitDialogWatcher& m_watcher;
+    };
+
     std::vector<std::string> m_seen;
     bool m_othersDisabled = true;
+    OnWaitEvents m_filter;
     PollWhileWaiting m_poll; // last: stops before the rest goes
 };
 
