@@ -184,8 +184,8 @@ TEST_P(RefusedPatchE2eTest, RunsNothingAndFailsAsADigestMismatch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Statements, RefusedPatchE2eTest, testing::ValuesIn(kRefused),
-                         [](const testing::TestParamInfo<Refused>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<Refused>& row) {
+                             return std::string(row.param.name);
                          });
 
 } // namespace
