@@ -80,14 +80,18 @@ std::string MachineRegistryRoot() {
 }
 
 std::string ProgramFolder() {
-    std::string path(4096, '\0');
-    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
-    if (length <= 0 || static_cast<size_t>(length) >= path.size()) {
-        return std::string();
-    }
-    path.resize(static_cast<size_t>(length));
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+    // The running program doesn't move: read its link once, not for every key.
+    static const std::string folder = [] {
+        std::string path(4096, '\0');
+        const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+        if (length <= 0 || static_cast<size_t>(length) >= path.size()) {
+            return std::string();
+        }
+        path.resize(static_cast<size_t>(length));
+        const size_t slash = path.rfind('/');
+        return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+    }();
+    return folder;
 }
 
 RegKey::RegKey(RegHive hive, const std::string& keyPath)
@@ -123,10 +127,11 @@ bool RegKey::Create() const {
     // installation holds it); a configured root may be shared, and only the
     // user's hive is private there. A machine-wide hive beside the
     // installation belongs to the installation's owner.
-    const bool besideInstallation =
-        m_hive == RegHive::kLocalMachine && MachineRegistryRoot() != RegistryRoot();
+    const std::string userRoot = RegistryRoot();
+    const bool besideInstallation = m_hive == RegHive::kLocalMachine &&
+                                    m_folder.compare(0, userRoot.size() + 1, userRoot + "/") != 0;
     if (CurrentConfig().registryRoot.empty() && !besideInstallation &&
-        !MakeFolders(RegistryRoot(), 0700)) {
+        !MakeFolders(userRoot, 0700)) {
         return false;
     }
     const int mode = m_hive == RegHive::kCurrentUser ? 0700 : 0755;
