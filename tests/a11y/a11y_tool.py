@@ -67,12 +67,8 @@ def shown_windows(app):
     return [window for window in app if window is not None and showing(window)]
 
 
-def press(pid, name, window_name=None, wait_s=20):
+def press(app, name, window_name=None, wait_s=20):
     """Waits until the button NAME is shown and enabled, then runs its action."""
-    app = application(pid)
-    if app is None:
-        print("no accessible application for process %d" % pid)
-        return 1
     deadline = time.monotonic() + wait_s
     while time.monotonic() < deadline:
         for window in shown_windows(app):
@@ -89,11 +85,7 @@ def press(pid, name, window_name=None, wait_s=20):
     return 1
 
 
-def page(pid, index):
-    app = application(pid)
-    if app is None:
-        print("no accessible application for process %d" % pid)
-        return 1
+def page(app, index):
     for window in shown_windows(app):
         for node in walk(window):
             if node.getRole() == pyatspi.ROLE_PAGE_TAB_LIST and showing(node):
@@ -103,24 +95,14 @@ def page(pid, index):
     return 1
 
 
-def windows(pid):
-    app = application(pid)
-    if app is None:
-        print("no accessible application for process %d" % pid)
-        return 1
+def windows(app):
     for window in shown_windows(app):
         print("%s %s" % (window.getRoleName(), window.name))
     return 0
 
 
-def unnamed(pid):
-    app = application(pid)
-    if app is None:
-        print("no accessible application for process %d" % pid)
-        return 1
-    for window in app:
-        if window is None or not showing(window):
-            continue
+def unnamed(app):
+    for window in shown_windows(app):
         for node in walk(window):
             if node.getRole() in NAMED_ROLES and showing(node) and not node.name.strip():
                 print("%s in %s" % (node.getRoleName(), window.name))
@@ -136,14 +118,8 @@ def labels_of(node):
     return names
 
 
-def dump(pid):
-    app = application(pid)
-    if app is None:
-        print("no accessible application for process %d" % pid)
-        return 1
-    for window in app:
-        if window is None or not showing(window):
-            continue
+def dump(app):
+    for window in shown_windows(app):
         stack = [(window, 0)]
         while stack:
             node, depth = stack.pop()
@@ -156,11 +132,7 @@ def dump(pid):
     return 0
 
 
-def focused(pid):
-    app = application(pid)
-    if app is None:
-        print("no accessible application for process %d" % pid)
-        return 1
+def focused(app):
     for node in walk(app):
         if node.getState().contains(pyatspi.STATE_FOCUSED) and node.getRole() not in (
                 pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG, pyatspi.ROLE_WINDOW):
@@ -170,21 +142,28 @@ def focused(pid):
     return 0
 
 
+COMMANDS = {
+    # name: (the arguments after PID, the command)
+    "press": ((1, 2), lambda app, args: press(app, *args)),
+    "page": ((1,), lambda app, args: page(app, int(args[0]))),
+    "windows": ((0,), lambda app, args: windows(app)),
+    "unnamed": ((0,), lambda app, args: unnamed(app)),
+    "focused": ((0,), lambda app, args: focused(app)),
+    "dump": ((0,), lambda app, args: dump(app)),
+}
+
+
 def main(argv):
-    if len(argv) in (4, 5) and argv[1] == "press":
-        return press(int(argv[2]), argv[3], argv[4] if len(argv) == 5 else None)
-    if len(argv) == 4 and argv[1] == "page":
-        return page(int(argv[2]), int(argv[3]))
-    if len(argv) == 3 and argv[1] == "windows":
-        return windows(int(argv[2]))
-    if len(argv) == 3 and argv[1] == "unnamed":
-        return unnamed(int(argv[2]))
-    if len(argv) == 3 and argv[1] == "focused":
-        return focused(int(argv[2]))
-    if len(argv) == 3 and argv[1] == "dump":
-        return dump(int(argv[2]))
-    print(__doc__)
-    return 2
+    command = COMMANDS.get(argv[1]) if len(argv) >= 3 else None
+    if command is None or len(argv) - 3 not in command[0]:
+        print(__doc__)
+        return 2
+    pid = int(argv[2])
+    app = application(pid)
+    if app is None:
+        print("no accessible application for process %d" % pid)
+        return 1
+    return command[1](app, argv[3:])
 
 
 if __name__ == "__main__":
