@@ -1,10 +1,9 @@
 #include "common/http/secure_request.h"
 
 #include "common/http/curl_global.h"
+#include "common/http/curl_library.h"
 #include "common/http/reply_limit.h"
 #include "common/settings.h"
-
-#include <curl/curl.h>
 
 namespace sr::http {
 namespace {
@@ -21,9 +20,14 @@ int CheckCancel(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<const CancelFlag*>(flag)->IsSet() ? 1 : 0;
 }
 
+// The loaded library's functions; only reached once EnsureCurlGlobal has
+// succeeded, which every request with a handle has.
+const CurlLibrary& Curl() {
+    return ProgramCurl().table;
+}
+
 CURL* NewHandle() {
-    EnsureCurlGlobal();
-    return curl_easy_init();
+    return EnsureCurlGlobal() ? Curl().easy_init() : nullptr;
 }
 
 } // namespace
@@ -34,36 +38,37 @@ SecureRequest::SecureRequest(const wxString& caBundlePath)
         return;
     }
     const std::string caFile(caBundlePath.fn_str());
-    curl_easy_setopt(m_handle, CURLOPT_NOSIGNAL, 1L); // runs on worker threads
-    curl_easy_setopt(m_handle, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(m_handle, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(m_handle, CURLOPT_COOKIEFILE, ""); // cookie engine on, nothing loaded
-    curl_easy_setopt(m_handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(m_handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(m_handle, CURLOPT_CAINFO, caFile.c_str());
+    Curl().easy_setopt(m_handle, CURLOPT_NOSIGNAL, 1L); // runs on worker threads
+    Curl().easy_setopt(m_handle, CURLOPT_PROTOCOLS_STR, "https");
+    Curl().easy_setopt(m_handle, CURLOPT_FOLLOWLOCATION, 0L);
+    Curl().easy_setopt(m_handle, CURLOPT_COOKIEFILE, ""); // cookie engine on, nothing loaded
+    Curl().easy_setopt(m_handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(m_handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl().easy_setopt(m_handle, CURLOPT_CAINFO, caFile.c_str());
     // The bundle alone decides: no system certificate folder beside it.
-    curl_easy_setopt(m_handle, CURLOPT_CAPATH, nullptr);
+    Curl().easy_setopt(m_handle, CURLOPT_CAPATH, nullptr);
     // A server that stops sending ends the request instead of holding the
     // sign-in forever; the plain transport has the same silence bound.
     const Timings& timings = Settings::Get().timings;
-    curl_easy_setopt(m_handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(m_handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timings.silenceSeconds));
+    Curl().easy_setopt(m_handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    Curl().easy_setopt(m_handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timings.silenceSeconds));
     // The connect time-out covers the TLS handshake: a server that accepts and
     // never answers it gives up after the same silence, not libcurl's 300 s.
-    curl_easy_setopt(m_handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timings.silenceSeconds));
-    curl_easy_setopt(m_handle, CURLOPT_TIMEOUT, static_cast<long>(timings.requestDeadlineSeconds));
+    Curl().easy_setopt(m_handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timings.silenceSeconds));
+    Curl().easy_setopt(m_handle, CURLOPT_TIMEOUT,
+                       static_cast<long>(timings.requestDeadlineSeconds));
 }
 
 SecureRequest::~SecureRequest() {
     if (m_handle) {
-        curl_easy_cleanup(m_handle);
+        Curl().easy_cleanup(m_handle);
+        Curl().mime_free(m_form);
     }
-    curl_mime_free(m_form);
 }
 
 void SecureRequest::SetCookieString(const std::string& cookies) {
     if (m_handle && !cookies.empty()) {
-        curl_easy_setopt(m_handle, CURLOPT_COOKIE, cookies.c_str());
+        Curl().easy_setopt(m_handle, CURLOPT_COOKIE, cookies.c_str());
     }
 }
 
@@ -75,20 +80,20 @@ CURLcode PerformUntilCancelled(CURL* handle, const CancelFlag& cancel) {
     // until the connect time-out. So the transfer runs in a loop of our own
     // that looks at the flag at least every kCancelSliceMs.
     constexpr int kCancelSliceMs = 100;
-    CURLM* multi = curl_multi_init();
+    CURLM* multi = Curl().multi_init();
     if (!multi) {
         return CURLE_OUT_OF_MEMORY;
     }
-    curl_multi_add_handle(multi, handle);
+    Curl().multi_add_handle(multi, handle);
     CURLcode result = CURLE_OK;
     for (int running = 1; running;) {
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        if (Curl().multi_perform(multi, &running) != CURLM_OK) {
             result = CURLE_RECV_ERROR;
             break;
         }
         if (!running) {
             int queued = 0;
-            while (const CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            while (const CURLMsg* message = Curl().multi_info_read(multi, &queued)) {
                 if (message->msg == CURLMSG_DONE) {
                     result = message->data.result;
                 }
@@ -99,10 +104,10 @@ CURLcode PerformUntilCancelled(CURL* handle, const CancelFlag& cancel) {
             result = CURLE_ABORTED_BY_CALLBACK; // as if the progress report had stopped it
             break;
         }
-        curl_multi_poll(multi, nullptr, 0, kCancelSliceMs, nullptr);
+        Curl().multi_poll(multi, nullptr, 0, kCancelSliceMs, nullptr);
     }
-    curl_multi_remove_handle(multi, handle);
-    curl_multi_cleanup(multi);
+    Curl().multi_remove_handle(multi, handle);
+    Curl().multi_cleanup(multi);
     return result;
 }
 
@@ -117,23 +122,23 @@ bool SecureRequest::PostForm(const std::string& url, const std::string& fieldNam
         m_result = CURLE_FAILED_INIT;
         return false;
     }
-    curl_mime_free(m_form);
-    m_form = curl_mime_init(m_handle);
-    curl_mimepart* field = curl_mime_addpart(m_form);
-    curl_mime_name(field, fieldName.c_str());
-    curl_mime_data(field, static_cast<const char*>(data), size); // copies the bytes
+    Curl().mime_free(m_form);
+    m_form = Curl().mime_init(m_handle);
+    curl_mimepart* field = Curl().mime_addpart(m_form);
+    Curl().mime_name(field, fieldName.c_str());
+    Curl().mime_data(field, static_cast<const char*>(data), size); // copies the bytes
 
-    curl_easy_setopt(m_handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(m_handle, CURLOPT_MIMEPOST, m_form);
-    curl_easy_setopt(m_handle, CURLOPT_WRITEFUNCTION, WriteReply);
-    curl_easy_setopt(m_handle, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(m_handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(m_handle, CURLOPT_XFERINFOFUNCTION, CheckCancel);
-    curl_easy_setopt(m_handle, CURLOPT_XFERINFODATA, &cancel);
+    Curl().easy_setopt(m_handle, CURLOPT_URL, url.c_str());
+    Curl().easy_setopt(m_handle, CURLOPT_MIMEPOST, m_form);
+    Curl().easy_setopt(m_handle, CURLOPT_WRITEFUNCTION, WriteReply);
+    Curl().easy_setopt(m_handle, CURLOPT_WRITEDATA, &body);
+    Curl().easy_setopt(m_handle, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(m_handle, CURLOPT_XFERINFOFUNCTION, CheckCancel);
+    Curl().easy_setopt(m_handle, CURLOPT_XFERINFODATA, &cancel);
     m_result = PerformUntilCancelled(m_handle, cancel);
-    curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &m_status);
+    Curl().easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &m_status);
     m_osErrno = 0;
-    curl_easy_getinfo(m_handle, CURLINFO_OS_ERRNO, &m_osErrno);
+    Curl().easy_getinfo(m_handle, CURLINFO_OS_ERRNO, &m_osErrno);
     const bool ok = m_result == CURLE_OK && m_status >= 200 && m_status <= 299;
     if (!ok) {
         reply.Clear(); // a failed request hands on no body, not even a partial one
@@ -142,7 +147,11 @@ bool SecureRequest::PostForm(const std::string& url, const std::string& fieldNam
 }
 
 const char* SecureRequest::ResultText() const {
-    return curl_easy_strerror(static_cast<CURLcode>(m_result));
+    const CurlLoad& curl = ProgramCurl();
+    if (!curl.ok) {
+        return curl.error.c_str(); // why no request could be made
+    }
+    return curl.table.easy_strerror(static_cast<CURLcode>(m_result));
 }
 
 bool SecureRequest::Cancelled() const {
@@ -190,13 +199,13 @@ FailureCause CauseOfTransfer(int curlCode, long osErrno, long status) {
 std::vector<std::string> SecureRequest::CookieLines() const {
     std::vector<std::string> lines;
     curl_slist* list = nullptr;
-    if (!m_handle || curl_easy_getinfo(m_handle, CURLINFO_COOKIELIST, &list) != CURLE_OK) {
+    if (!m_handle || Curl().easy_getinfo(m_handle, CURLINFO_COOKIELIST, &list) != CURLE_OK) {
         return lines;
     }
     for (const curl_slist* item = list; item; item = item->next) {
         lines.emplace_back(item->data);
     }
-    curl_slist_free_all(list);
+    Curl().slist_free_all(list);
     return lines;
 }
 
