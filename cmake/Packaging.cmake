@@ -28,8 +28,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.hollowpeak.example/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # doc/cacert.pem links to the system's bundle; pkexec runs the updater of the
-# system-wide installation.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "ca-certificates, pkexec")
+# system-wide installation. libcurl (its OpenSSL build) is opened at the first
+# secure request, so dpkg-shlibdeps can't see it; sign-in and save data need it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "ca-certificates, pkexec, libcurl4 (>= 7.85)")
 # The launcher opens the pad library only when the settings look for pads, so
 # dpkg-shlibdeps can't see it; without it the game is played without pads.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsdl2-2.0-0")
