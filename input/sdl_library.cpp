@@ -8,41 +8,27 @@ namespace InputSystem {
 const char kSdlLibraryName[] = "libSDL2-2.0.so.0";
 
 SdlLoad LoadSdlLibrary(const char* name) {
-    SdlLoad loaded;
-    // A process that already holds SDL (a test that links it) gets that copy.
-    void* handle = platform::OpenSharedLibrary(name, loaded.error);
-    if (handle == nullptr) {
-        return loaded;
-    }
-    SdlLibrary& t = loaded.table;
-    const auto resolve = [&](const char* symbol, auto& into) {
-        return platform::ResolveSharedFunction(handle, name, symbol, into, loaded.error);
-    };
-    // Every lookup runs; the error names the first one missing.
-    bool ok = resolve("SDL_GetError", t.GetError);
-    ok &= resolve("SDL_SetHint", t.SetHint);
-    ok &= resolve("SDL_InitSubSystem", t.InitSubSystem);
-    ok &= resolve("SDL_QuitSubSystem", t.QuitSubSystem);
-    ok &= resolve("SDL_JoystickEventState", t.JoystickEventState);
-    ok &= resolve("SDL_JoystickUpdate", t.JoystickUpdate);
-    ok &= resolve("SDL_NumJoysticks", t.NumJoysticks);
-    ok &= resolve("SDL_JoystickGetDeviceInstanceID", t.JoystickGetDeviceInstanceID);
-    ok &= resolve("SDL_JoystickOpen", t.JoystickOpen);
-    ok &= resolve("SDL_JoystickClose", t.JoystickClose);
-    ok &= resolve("SDL_JoystickInstanceID", t.JoystickInstanceID);
-    ok &= resolve("SDL_JoystickGetAttached", t.JoystickGetAttached);
-    ok &= resolve("SDL_JoystickNumAxes", t.JoystickNumAxes);
-    ok &= resolve("SDL_JoystickNumButtons", t.JoystickNumButtons);
-    ok &= resolve("SDL_JoystickNumHats", t.JoystickNumHats);
-    ok &= resolve("SDL_JoystickGetAxis", t.JoystickGetAxis);
-    ok &= resolve("SDL_JoystickGetHat", t.JoystickGetHat);
-    ok &= resolve("SDL_JoystickGetButton", t.JoystickGetButton);
-    loaded.ok = ok;
-    if (!ok) {
-        loaded.table = {};
-        platform::CloseSharedLibrary(handle);
-    }
-    return loaded;
+    return platform::LoadSharedLibrary<SdlLibrary>(name, [](SdlLibrary& t, const auto& resolve) {
+        bool ok = resolve("SDL_GetError", t.GetError);
+        ok &= resolve("SDL_SetHint", t.SetHint);
+        ok &= resolve("SDL_InitSubSystem", t.InitSubSystem);
+        ok &= resolve("SDL_QuitSubSystem", t.QuitSubSystem);
+        ok &= resolve("SDL_JoystickEventState", t.JoystickEventState);
+        ok &= resolve("SDL_JoystickUpdate", t.JoystickUpdate);
+        ok &= resolve("SDL_NumJoysticks", t.NumJoysticks);
+        ok &= resolve("SDL_JoystickGetDeviceInstanceID", t.JoystickGetDeviceInstanceID);
+        ok &= resolve("SDL_JoystickOpen", t.JoystickOpen);
+        ok &= resolve("SDL_JoystickClose", t.JoystickClose);
+        ok &= resolve("SDL_JoystickInstanceID", t.JoystickInstanceID);
+        ok &= resolve("SDL_JoystickGetAttached", t.JoystickGetAttached);
+        ok &= resolve("SDL_JoystickNumAxes", t.JoystickNumAxes);
+        ok &= resolve("SDL_JoystickNumButtons", t.JoystickNumButtons);
+        ok &= resolve("SDL_JoystickNumHats", t.JoystickNumHats);
+        ok &= resolve("SDL_JoystickGetAxis", t.JoystickGetAxis);
+        ok &= resolve("SDL_JoystickGetHat", t.JoystickGetHat);
+        ok &= resolve("SDL_JoystickGetButton", t.JoystickGetButton);
+        return ok;
+    });
 }
 
 const SdlLoad& ProgramSdl() {

@@ -8,6 +8,7 @@
 // threads and atexit state of its own).
 #pragma once
 
+#include "platform/shared_library.h"
 #include <SDL.h>
 
 #include <string>
@@ -40,13 +41,8 @@ struct SdlLibrary {
 // library is installed (no development package needed).
 extern const char kSdlLibraryName[];
 
-// One attempt to open `name` and look the functions up: `ok` false, with
-// `error` saying why, when it can't be opened or lacks one of them.
-struct SdlLoad {
-    SdlLibrary table{};
-    bool ok = false;
-    std::string error;
-};
+// One attempt to open `name` and look the functions up.
+using SdlLoad = platform::SharedLibraryLoad<SdlLibrary>;
 SdlLoad LoadSdlLibrary(const char* name);
 
 // The program's load of kSdlLibraryName, made on the first call and kept

@@ -33,4 +33,35 @@ bool ResolveSharedFunction(void* library, const char* libraryName, const char* s
     return into != nullptr;
 }
 
+// A library's table of functions as one attempt to open it left it: `ok`
+// false, with `error` saying why, when the library can't be opened or lacks
+// one of the functions (and then every entry of the table is null).
+template <typename Table> struct SharedLibraryLoad {
+    Table table{};
+    bool ok = false;
+    std::string error;
+};
+
+// Opens `name` and fills its table: `resolveAll(table, resolve)` calls
+// `resolve(symbol, table.entry)` for each entry, every one of them (so the
+// error names the first missing), and answers whether all were found. A
+// library that fails is closed again.
+template <typename Table, typename ResolveAll>
+SharedLibraryLoad<Table> LoadSharedLibrary(const char* name, ResolveAll resolveAll) {
+    SharedLibraryLoad<Table> loaded;
+    void* library = OpenSharedLibrary(name, loaded.error);
+    if (library == nullptr) {
+        return loaded;
+    }
+    const auto resolve = [&](const char* symbol, auto& into) {
+        return ResolveSharedFunction(library, name, symbol, into, loaded.error);
+    };
+    loaded.ok = resolveAll(loaded.table, resolve);
+    if (!loaded.ok) {
+        loaded.table = {};
+        CloseSharedLibrary(library);
+    }
+    return loaded;
+}
+
 } // namespace platform

@@ -1,17 +1,17 @@
 #include "common/crypt/crypt.h"
 
+#include "common/crypt/crypto_library.h"
 #include "common/settings.h"
 #include "platform/codepage.h"
 
 #include <algorithm>
 #include <climits>
-#include <iterator>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
+#include <string.h>
 #include <vector>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -32,15 +32,16 @@ using Bytes = std::vector<unsigned char>;
 
 enum class Kdf { BytesToKeyMd5, Pbkdf2Sha1 };
 
+// Only a context the library made is ever freed, so the library is open.
 struct CipherCtxFree {
-    void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+    void operator()(EVP_CIPHER_CTX* ctx) const { sr::ProgramCrypto().table.cipher_ctx_free(ctx); }
 };
 
 // Key and IV of one call; wiped when the call ends, whatever its outcome.
 struct KeyMaterial {
     unsigned char key[kKeyBytes];
     unsigned char iv[kIvBytes];
-    ~KeyMaterial() { OPENSSL_cleanse(this, sizeof *this); }
+    ~KeyMaterial() { explicit_bzero(this, sizeof *this); }
 };
 
 // A status line attributed to the public operation the caller used (not to the
@@ -52,11 +53,23 @@ void LogFailure(const char* operation, int line, const char* text) {
     wxLogger(wxLOG_Status, __FILE__, line, operation, wxLOG_COMPONENT).Log("%s", text);
 }
 
+// The library's functions, opened on the first call; nullptr, with a status
+// line for `operation`, when it can't be opened.
+const sr::CryptoLibrary* Crypto(const char* operation, int line) {
+    const sr::CryptoLoad& load = sr::ProgramCrypto();
+    if (!load.ok) {
+        LogFailure(operation, line, ("libcrypto can't be used: " + load.error + "\n").c_str());
+        return nullptr;
+    }
+    return &load.table;
+}
+
 const unsigned char* BytesOf(const void* data) {
     return data ? static_cast<const unsigned char*>(data) : kNoBytes;
 }
 
-bool DeriveKeyNow(Kdf kdf, const std::string& passPhrase, KeyMaterial& out) {
+bool DeriveKeyNow(const sr::CryptoLibrary& crypto, Kdf kdf, const std::string& passPhrase,
+                  KeyMaterial& out) {
     const std::string& salt = sr::Settings::Get().cipherSalt;
     // EVP_BytesToKey reads exactly 8 salt bytes; a salt of another size would
     // silently derive a different key from what every other program uses.
@@ -71,13 +84,13 @@ bool DeriveKeyNow(Kdf kdf, const std::string& passPhrase, KeyMaterial& out) {
     const int passLen = static_cast<int>(passPhrase.size());
     switch (kdf) {
     case Kdf::BytesToKeyMd5:
-        return EVP_BytesToKey(EVP_aes_256_cbc(), EVP_md5(), saltBytes, pass, passLen, kRounds,
-                              out.key, out.iv) >= 1;
+        return crypto.bytes_to_key(crypto.aes_256_cbc(), crypto.md5(), saltBytes, pass, passLen,
+                                   kRounds, out.key, out.iv) >= 1;
     case Kdf::Pbkdf2Sha1:
-        return PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(pass), passLen, saltBytes,
-                                 static_cast<int>(salt.size()), kRounds, EVP_sha1(),
-                                 static_cast<int>(kKeyBytes), out.key) == 1 &&
-               EVP_Digest(pass, passPhrase.size(), out.iv, nullptr, EVP_md5(), nullptr) == 1;
+        return crypto.pbkdf2_hmac(reinterpret_cast<const char*>(pass), passLen, saltBytes,
+                                  static_cast<int>(salt.size()), kRounds, crypto.sha1(),
+                                  static_cast<int>(kKeyBytes), out.key) == 1 &&
+               crypto.digest(pass, passPhrase.size(), out.iv, nullptr, crypto.md5(), nullptr) == 1;
     }
     return false;
 }
@@ -89,7 +102,8 @@ bool DeriveKeyNow(Kdf kdf, const std::string& passPhrase, KeyMaterial& out) {
 // that pass phrases from outside can't make it grow.
 class DerivedKeys {
 public:
-    bool Get(Kdf kdf, const std::string& passPhrase, KeyMaterial& out) {
+    bool Get(const sr::CryptoLibrary& crypto, Kdf kdf, const std::string& passPhrase,
+             KeyMaterial& out) {
         const std::string& salt = sr::Settings::Get().cipherSalt;
         const Entry probe{kdf, passPhrase, salt, {}};
         {
@@ -101,7 +115,7 @@ public:
                 }
             }
         }
-        if (!DeriveKeyNow(kdf, passPhrase, out)) {
+        if (!DeriveKeyNow(crypto, kdf, passPhrase, out)) {
             return false;
         }
         std::lock_guard<std::mutex> guard(m_lock);
@@ -130,23 +144,28 @@ private:
     std::vector<Entry> m_entries;
 };
 
-bool DeriveKey(Kdf kdf, const std::string& passPhrase, KeyMaterial& out) {
+bool DeriveKey(const sr::CryptoLibrary& crypto, Kdf kdf, const std::string& passPhrase,
+               KeyMaterial& out) {
     static DerivedKeys keys;
-    return keys.Get(kdf, passPhrase, out);
+    return keys.Get(crypto, kdf, passPhrase, out);
 }
 
 // Encrypts or decrypts `size` bytes in one pass. `out` is written only when
 // every step succeeds; each failing step logs its own line.
 bool RunCipher(const char* operation, Kdf kdf, bool encrypt, const void* data, std::size_t size,
                const std::string& passPhrase, Bytes& out) {
-    const std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
+    const sr::CryptoLibrary* crypto = Crypto(operation, __LINE__);
+    if (crypto == nullptr) {
+        return false;
+    }
+    const std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(crypto->cipher_ctx_new());
     KeyMaterial keys;
-    if (!DeriveKey(kdf, passPhrase, keys)) {
+    if (!DeriveKey(*crypto, kdf, passPhrase, keys)) {
         LogFailure(operation, __LINE__, "EVP_BytesToKey: failure\n");
         return false;
     }
-    if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, keys.key, keys.iv,
-                                  encrypt ? 1 : 0) != 1) {
+    if (!ctx || crypto->cipher_init_ex(ctx.get(), crypto->aes_256_cbc(), nullptr, keys.key, keys.iv,
+                                       encrypt ? 1 : 0) != 1) {
         LogFailure(operation, __LINE__, "EVP_CipherInit: failure\n");
         return false;
     }
@@ -157,17 +176,17 @@ bool RunCipher(const char* operation, Kdf kdf, bool encrypt, const void* data, s
     }
     Bytes result(size + 2 * kBlockBytes);
     int updated = 0;
-    if (EVP_CipherUpdate(ctx.get(), result.data(), &updated, BytesOf(data),
-                         static_cast<int>(size)) != 1) {
+    if (crypto->cipher_update(ctx.get(), result.data(), &updated, BytesOf(data),
+                              static_cast<int>(size)) != 1) {
         LogFailure(operation, __LINE__, "EVP_CipherUpdate: failure\n");
         return false;
     }
     int finished = 0;
-    if (EVP_CipherFinal_ex(ctx.get(), result.data() + updated, &finished) != 1) {
+    if (crypto->cipher_final_ex(ctx.get(), result.data() + updated, &finished) != 1) {
         LogFailure(operation, __LINE__, "EVP_CipherFinal: failure\n");
         return false;
     }
-    if (EVP_CIPHER_CTX_reset(ctx.get()) != 1) {
+    if (crypto->cipher_ctx_reset(ctx.get()) != 1) {
         LogFailure(operation, __LINE__, "EVP_CIPHER_CTX_cleanup: failure\n");
         return false;
     }
@@ -285,7 +304,9 @@ bool CalcMD5(const void* data, std::size_t size, wxString& out) {
     out.clear();
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int digestLen = 0;
-    if (EVP_Digest(BytesOf(data), size, digest, &digestLen, EVP_md5(), nullptr) != 1) {
+    const sr::CryptoLibrary* crypto = Crypto("CalcMD5", __LINE__);
+    if (crypto == nullptr ||
+        crypto->digest(BytesOf(data), size, digest, &digestLen, crypto->md5(), nullptr) != 1) {
         LogFailure("CalcMD5", __LINE__, "CalcMD5: MD5 not available\n");
         return false;
     }
@@ -293,22 +314,32 @@ bool CalcMD5(const void* data, std::size_t size, wxString& out) {
     return true;
 }
 
-Md5Stream::Md5Stream() : m_ctx(EVP_MD_CTX_new()) {
-    auto* ctx = static_cast<EVP_MD_CTX*>(m_ctx);
-    if (ctx != nullptr && EVP_DigestInit_ex(ctx, EVP_md5(), nullptr) != 1) {
-        EVP_MD_CTX_free(ctx);
-        m_ctx = nullptr;
+// A context exists only when the library is open: the methods below use it
+// through ProgramCrypto() without another check.
+Md5Stream::Md5Stream() : m_ctx(nullptr) {
+    const sr::CryptoLibrary* crypto = Crypto("Md5Stream", __LINE__);
+    if (crypto == nullptr) {
+        return;
     }
+    EVP_MD_CTX* ctx = crypto->md_ctx_new();
+    if (ctx != nullptr && crypto->digest_init_ex(ctx, crypto->md5(), nullptr) != 1) {
+        crypto->md_ctx_free(ctx);
+        ctx = nullptr;
+    }
+    m_ctx = ctx;
 }
 
 Md5Stream::~Md5Stream() {
-    EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(m_ctx));
+    if (m_ctx != nullptr) {
+        sr::ProgramCrypto().table.md_ctx_free(static_cast<EVP_MD_CTX*>(m_ctx));
+    }
 }
 
 void Md5Stream::Update(const void* data, std::size_t size) {
     auto* ctx = static_cast<EVP_MD_CTX*>(m_ctx);
-    if (ctx != nullptr && EVP_DigestUpdate(ctx, data, size) != 1) {
-        EVP_MD_CTX_free(ctx);
+    const sr::CryptoLibrary& crypto = sr::ProgramCrypto().table;
+    if (ctx != nullptr && crypto.digest_update(ctx, data, size) != 1) {
+        crypto.md_ctx_free(ctx);
         m_ctx = nullptr;
     }
 }
@@ -318,7 +349,7 @@ bool Md5Stream::Finish(wxString& out) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int digestLen = 0;
     auto* ctx = static_cast<EVP_MD_CTX*>(m_ctx);
-    if (ctx == nullptr || EVP_DigestFinal_ex(ctx, digest, &digestLen) != 1) {
+    if (ctx == nullptr || sr::ProgramCrypto().table.digest_final_ex(ctx, digest, &digestLen) != 1) {
         LogFailure("Md5Stream", __LINE__, "Md5Stream: digest failed\n");
         return false;
     }

@@ -7,42 +7,29 @@ namespace sr::http {
 const char kCurlLibraryName[] = "libcurl.so.4";
 
 CurlLoad LoadCurlLibrary(const char* name) {
-    CurlLoad loaded;
-    void* handle = platform::OpenSharedLibrary(name, loaded.error);
-    if (handle == nullptr) {
-        return loaded;
-    }
-    CurlLibrary& t = loaded.table;
-    const auto resolve = [&](const char* symbol, auto& into) {
-        return platform::ResolveSharedFunction(handle, name, symbol, into, loaded.error);
-    };
-    // Every lookup runs; the error names the first one missing.
-    bool ok = resolve("curl_global_init", t.global_init);
-    ok &= resolve("curl_global_cleanup", t.global_cleanup);
-    ok &= resolve("curl_easy_init", t.easy_init);
-    ok &= resolve("curl_easy_cleanup", t.easy_cleanup);
-    ok &= resolve("curl_easy_setopt", t.easy_setopt);
-    ok &= resolve("curl_easy_getinfo", t.easy_getinfo);
-    ok &= resolve("curl_easy_strerror", t.easy_strerror);
-    ok &= resolve("curl_multi_init", t.multi_init);
-    ok &= resolve("curl_multi_cleanup", t.multi_cleanup);
-    ok &= resolve("curl_multi_add_handle", t.multi_add_handle);
-    ok &= resolve("curl_multi_remove_handle", t.multi_remove_handle);
-    ok &= resolve("curl_multi_perform", t.multi_perform);
-    ok &= resolve("curl_multi_poll", t.multi_poll);
-    ok &= resolve("curl_multi_info_read", t.multi_info_read);
-    ok &= resolve("curl_mime_init", t.mime_init);
-    ok &= resolve("curl_mime_free", t.mime_free);
-    ok &= resolve("curl_mime_addpart", t.mime_addpart);
-    ok &= resolve("curl_mime_name", t.mime_name);
-    ok &= resolve("curl_mime_data", t.mime_data);
-    ok &= resolve("curl_slist_free_all", t.slist_free_all);
-    loaded.ok = ok;
-    if (!ok) {
-        loaded.table = {};
-        platform::CloseSharedLibrary(handle);
-    }
-    return loaded;
+    return platform::LoadSharedLibrary<CurlLibrary>(name, [](CurlLibrary& t, const auto& resolve) {
+        bool ok = resolve("curl_global_init", t.global_init);
+        ok &= resolve("curl_global_cleanup", t.global_cleanup);
+        ok &= resolve("curl_easy_init", t.easy_init);
+        ok &= resolve("curl_easy_cleanup", t.easy_cleanup);
+        ok &= resolve("curl_easy_setopt", t.easy_setopt);
+        ok &= resolve("curl_easy_getinfo", t.easy_getinfo);
+        ok &= resolve("curl_easy_strerror", t.easy_strerror);
+        ok &= resolve("curl_multi_init", t.multi_init);
+        ok &= resolve("curl_multi_cleanup", t.multi_cleanup);
+        ok &= resolve("curl_multi_add_handle", t.multi_add_handle);
+        ok &= resolve("curl_multi_remove_handle", t.multi_remove_handle);
+        ok &= resolve("curl_multi_perform", t.multi_perform);
+        ok &= resolve("curl_multi_poll", t.multi_poll);
+        ok &= resolve("curl_multi_info_read", t.multi_info_read);
+        ok &= resolve("curl_mime_init", t.mime_init);
+        ok &= resolve("curl_mime_free", t.mime_free);
+        ok &= resolve("curl_mime_addpart", t.mime_addpart);
+        ok &= resolve("curl_mime_name", t.mime_name);
+        ok &= resolve("curl_mime_data", t.mime_data);
+        ok &= resolve("curl_slist_free_all", t.slist_free_all);
+        return ok;
+    });
 }
 
 const CurlLoad& ProgramCurl() {

@@ -10,6 +10,7 @@
 // never closed).
 #pragma once
 
+#include "platform/shared_library.h"
 #include <curl/curl.h>
 
 #include <string>
@@ -44,13 +45,8 @@ struct CurlLibrary {
 // present wherever the library is installed.
 extern const char kCurlLibraryName[];
 
-// One attempt to open `name` and look the functions up: `ok` false, with
-// `error` saying why, when it can't be opened or lacks one of them.
-struct CurlLoad {
-    CurlLibrary table{};
-    bool ok = false;
-    std::string error;
-};
+// One attempt to open `name` and look the functions up.
+using CurlLoad = platform::SharedLibraryLoad<CurlLibrary>;
 CurlLoad LoadCurlLibrary(const char* name);
 
 // The program's load of kCurlLibraryName, made by the first caller on any

@@ -1,10 +1,10 @@
 #include "common/worker/worker.h"
 
+#include "common/crypt/crypto_library.h"
 #include "common/settings.h"
 
 #include <condition_variable>
 #include <mutex>
-#include <openssl/crypto.h>
 #include <set>
 #include <utility>
 
@@ -71,7 +71,10 @@ void Worker::Notify(int eventId, const WorkerNotice& notice) const {
 }
 
 void Worker::OnExit() {
-    OPENSSL_thread_stop();
+    // What libcrypto keeps for this thread, if this program opened it.
+    if (const CryptoLibrary* crypto = LoadedCrypto()) {
+        crypto->thread_stop();
+    }
     Running& running = TheRunning();
     {
         std::lock_guard<std::mutex> guard(running.lock);
