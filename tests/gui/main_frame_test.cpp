@@ -36,9 +36,9 @@ namespace {
 // event (startup_sequence_test.cpp) counts as done.
 class MainFrameProbe : public MainFrame {
 public:
-    MainFrameProbe(wxWindow* parent, const wxString& ownPath, bool skipUpdate,
+    MainFrameProbe(wxWindow* parent, const wxString& ownPath, SkipUpdateTaker takeSkipUpdate,
                    const LauncherServices& services)
-        : MainFrame(parent, ownPath, skipUpdate, services) {
+        : MainFrame(parent, ownPath, std::move(takeSkipUpdate), services) {
         m_startupPending = false;
     }
     wxWebView* WebView() const { return m_webView; }
@@ -90,7 +90,8 @@ protected:
         sr_test::LayOutInstallation(root);
         sr_test::ScopedWorkingDirectory cwd(root);
         sr_test::DismissingModalHook hook(__FILE__, __LINE__, "BuildWindow");
-        auto* frame = new MainFrameProbe(nullptr, "/opt/stonereach/launcher", false, m_services);
+        auto* frame = new MainFrameProbe(
+            nullptr, "/opt/stonereach/launcher", [] { return false; }, m_services);
         hook.CheckUnmetExpectations();
         frame->Show();
         return frame;
@@ -134,7 +135,8 @@ TEST_F(MainFrameTest, InstallationCheckShowsTheReinstallMessageAndCloses) {
         MainFrameProbe* frame = nullptr;
         if (c.errorLine) {
             wxTEST_DIALOG(
-                frame = new MainFrameProbe(nullptr, "/opt/stonereach/launcher", false, m_services),
+                frame = new MainFrameProbe(
+                    nullptr, "/opt/stonereach/launcher", [] { return false; }, m_services),
                 sr_test::ExpectMessageBox(
                     wxString::FromUTF8("正常にゲームがインストールされていません"),
                     wxString::FromUTF8("申し訳ありませんが再インストールしてください。\n") +
@@ -148,7 +150,8 @@ TEST_F(MainFrameTest, InstallationCheckShowsTheReinstallMessageAndCloses) {
         }
         {
             sr_test::DismissingModalHook hook(__FILE__, __LINE__, c.name);
-            frame = new MainFrameProbe(nullptr, "/opt/stonereach/launcher", false, m_services);
+            frame = new MainFrameProbe(
+                nullptr, "/opt/stonereach/launcher", [] { return false; }, m_services);
             hook.CheckUnmetExpectations();
         }
         EXPECT_TRUE(frame->InstallationOk());

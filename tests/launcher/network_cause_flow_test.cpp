@@ -78,8 +78,9 @@ protected:
 
     void MakeFlows() {
         m_signIn = std::make_unique<SignInFlow>(m_view, m_services, m_layout.caBundlePath, "Base");
-        m_sequence = std::make_unique<StartupSequence>(m_view, m_services, *m_signIn, m_layout,
-                                                       "/opt/stonereach/launcher", false);
+        m_sequence =
+            std::make_unique<StartupSequence>(m_view, m_services, *m_signIn, m_layout,
+                                              "/opt/stonereach/launcher", [] { return false; });
     }
 
     CauseRecordingView m_view;

@@ -63,7 +63,8 @@ protected:
     StartupSequence& Sequence(bool skipUpdate = false) {
         m_signIn = std::make_unique<SignInFlow>(m_view, m_services, m_layout.caBundlePath, "Base");
         m_sequence = std::make_unique<StartupSequence>(m_view, m_services, *m_signIn, m_layout,
-                                                       "/opt/stonereach/launcher", skipUpdate);
+                                                       "/opt/stonereach/launcher",
+                                                       [skipUpdate] { return skipUpdate; });
         return *m_sequence;
     }
 

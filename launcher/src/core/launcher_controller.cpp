@@ -7,13 +7,13 @@
 LauncherController::LauncherController(LauncherView& view, GameStartPort& port,
                                        const LauncherServices& services,
                                        const InstallLayout& layout, const wxString& baseTitle,
-                                       const wxString& ownPath, bool skipUpdate,
+                                       const wxString& ownPath, SkipUpdateTaker takeSkipUpdate,
                                        GameLinkServer::Handler onConnect,
                                        GameLinkServer::Handler onDisconnect)
     : m_services(services),
       m_signIn(std::make_unique<SignInFlow>(view, services, layout.caBundlePath, baseTitle)),
       m_startup(std::make_unique<StartupSequence>(view, services, *m_signIn, layout, ownPath,
-                                                  skipUpdate)),
+                                                  std::move(takeSkipUpdate))),
       m_game(std::make_unique<GameStartFlow>(view, port, services, std::move(onConnect),
                                              std::move(onDisconnect))) {}
 
@@ -32,8 +32,7 @@ void LauncherController::EndGameStart() {
 
 std::optional<SaveDataSession> LauncherController::DataSession() const {
     SaveDataSession session;
-    if (!m_services.registry.read("LastSignInUser", session.userName) ||
-        session.userName.empty()) {
+    if (!m_services.registry.read("LastSignInUser", session.userName) || session.userName.empty()) {
         return std::nullopt;
     }
     GetSaveFolder(session.saveFolder);

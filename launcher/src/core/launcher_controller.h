@@ -34,7 +34,7 @@ public:
     // `onDisconnect` are the window's handlers of the game's conversation.
     LauncherController(LauncherView& view, GameStartPort& port, const LauncherServices& services,
                        const InstallLayout& layout, const wxString& baseTitle,
-                       const wxString& ownPath, bool skipUpdate,
+                       const wxString& ownPath, SkipUpdateTaker takeSkipUpdate,
                        GameLinkServer::Handler onConnect, GameLinkServer::Handler onDisconnect);
     ~LauncherController();
     LauncherController(const LauncherController&) = delete;

@@ -51,9 +51,9 @@ bool MyApp::OnInit() {
     // pool; only now, since no other launcher of this user runs.
     RemoveStaleTemporaryFiles();
 
-    const bool skipUpdate = TakeSkipUpdateFlag();
-
-    m_mainFrame = new MainFrame(nullptr, ownPath, skipUpdate, ProductionServices());
+    // The "SkipUpdate" flag is taken when the start-up sequence runs, once the
+    // window is up: reading the enciphered store before it would only delay it.
+    m_mainFrame = new MainFrame(nullptr, ownPath, TakeSkipUpdateFlag, ProductionServices());
     // A window that failed its installation check has closed itself already;
     // the application ends once it is gone.
     if (m_mainFrame->InstallationOk()) {

@@ -1,7 +1,7 @@
 // The launcher's application object: refuses a second launcher of the same
-// user, prepares the libraries the rest of the launcher needs, takes the
-// one-shot "SkipUpdate" flag and creates the main window, which drives
-// everything else.
+// user, prepares the libraries the rest of the launcher needs and creates the
+// main window, which drives everything else (taking the one-shot "SkipUpdate"
+// flag when its start-up sequence runs).
 #pragma once
 
 #include "common/worker/network_scope.h"

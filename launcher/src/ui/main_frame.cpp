@@ -37,11 +37,11 @@ bool IsViewInternalAddress(const wxString& address) {
 
 } // namespace
 
-MainFrame::MainFrame(wxWindow* parent, const wxString& ownPath, bool skipUpdate,
+MainFrame::MainFrame(wxWindow* parent, const wxString& ownPath, SkipUpdateTaker takeSkipUpdate,
                      const LauncherServices& services)
     : frameLauncherH(parent, wxID_ANY, kTitle, wxDefaultPosition, wxDefaultSize,
                      wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL),
-      m_services(services), m_ownPath(ownPath), m_skipUpdate(skipUpdate) {
+      m_services(services), m_ownPath(ownPath), m_takeSkipUpdate(std::move(takeSkipUpdate)) {
     m_noticeAddress = wxString::FromUTF8(sr::Settings::Get().NoticeUrl());
     SetIcon(ConfigIcon());
     m_bitmapLogo->SetCursor(wxCursor(wxCURSOR_HAND));
@@ -70,7 +70,7 @@ MainFrame::MainFrame(wxWindow* parent, const wxString& ownPath, bool skipUpdate,
     m_baseTitle = GetTitle() + " Ver." + m_layout.version;
     wxFrame::SetTitle(m_baseTitle);
     m_controller = std::make_unique<LauncherController>(
-        *this, *this, m_services, m_layout, m_baseTitle, m_ownPath, m_skipUpdate,
+        *this, *this, m_services, m_layout, m_baseTitle, m_ownPath, std::move(m_takeSkipUpdate),
         [this] { OnIPCConnection(); }, [this] { OnIPCDisonnection(); });
     SetUpGameStart();
     SetUpKeyboardAndNames();

@@ -45,7 +45,8 @@ public:
     // Checks the installation while it is built; when something is missing it
     // shows the reinstall message and closes itself (forced), so the caller
     // finds it scheduled for destruction.
-    MainFrame(wxWindow* parent, const wxString& ownPath, bool skipUpdate,
+    // `takeSkipUpdate` is asked once, when the start-up sequence runs.
+    MainFrame(wxWindow* parent, const wxString& ownPath, SkipUpdateTaker takeSkipUpdate,
               const LauncherServices& services);
     // Saves the game results pool (see SaveResultsPool).
     ~MainFrame() override;
@@ -154,10 +155,10 @@ protected:
 
     LauncherServices m_services;
     InstallLayout m_layout;
-    wxString m_ownPath;        // our path as the command line gave it, for the updater
-    wxString m_noticeAddress;  // what the web view is meant to show
-    wxString m_baseTitle;      // title with the installed version
-    bool m_skipUpdate = false; // skip the version check on this start
+    wxString m_ownPath;               // our path as the command line gave it, for the updater
+    wxString m_noticeAddress;         // what the web view is meant to show
+    wxString m_baseTitle;             // title with the installed version
+    SkipUpdateTaker m_takeSkipUpdate; // whether to skip the version check on this start
     // The window closes itself when false; idle work must not start then (the
     // reinstall message runs a modal loop that still sends idle events).
     bool m_installationOk = false;

@@ -43,9 +43,9 @@ wxString OwnPathForUpdater(const wxString& ownPath, const wxString& startFolder)
 
 StartupSequence::StartupSequence(LauncherView& view, const LauncherServices& services,
                                  SignInFlow& signIn, const InstallLayout& layout,
-                                 const wxString& ownPath, bool skipUpdate)
+                                 const wxString& ownPath, SkipUpdateTaker takeSkipUpdate)
     : m_view(view), m_services(services), m_signIn(signIn), m_layout(layout), m_ownPath(ownPath),
-      m_skipUpdate(skipUpdate) {
+      m_takeSkipUpdate(std::move(takeSkipUpdate)) {
     m_check.OnNotice([this](const VersionCheckNotice& notice) {
         if (notice.state == VersionCheckState::kStarted) {
             m_checkState = notice.state;
@@ -57,7 +57,7 @@ bool StartupSequence::RunOnce() {
     if (m_stage != Stage::kConstructed) {
         return true;
     }
-    if (m_skipUpdate) {
+    if (m_takeSkipUpdate()) {
         SignInAutomatically();
         return m_stage != Stage::kClosing;
     }

@@ -10,13 +10,14 @@
 // stopped is cancelled and joined, so its late answer can't lead anywhere.
 #pragma once
 
-#include "common/versioncheck/version_check_thread.h"
 #include "common/http/failure_cause.h"
+#include "common/versioncheck/version_check_thread.h"
 #include "common/worker/job_owner.h"
-#include "launcher/src/core/startup/install_check.h"
 #include "launcher/src/core/launcher_services.h"
 #include "launcher/src/core/launcher_view.h"
 #include "launcher/src/core/signin/sign_in_flow.h"
+#include "launcher/src/core/startup/install_check.h"
+#include "launcher/src/core/startup/skip_update.h"
 
 #include <wx/string.h>
 
@@ -35,10 +36,12 @@ public:
     };
 
     // `ownPath`: the launcher's path as its command line gave it, for the
-    // updater to start it again.
+    // updater to start it again. `takeSkipUpdate` is asked once, when the
+    // sequence runs: true skips the version check on this start.
     // A check still under way when the sequence goes is cancelled and joined.
     StartupSequence(LauncherView& view, const LauncherServices& services, SignInFlow& signIn,
-                    const InstallLayout& layout, const wxString& ownPath, bool skipUpdate);
+                    const InstallLayout& layout, const wxString& ownPath,
+                    SkipUpdateTaker takeSkipUpdate);
     StartupSequence(const StartupSequence&) = delete;
     StartupSequence& operator=(const StartupSequence&) = delete;
 
@@ -76,12 +79,12 @@ private:
     SignInFlow& m_signIn;
     InstallLayout m_layout;
     wxString m_ownPath;
-    bool m_skipUpdate;
+    SkipUpdateTaker m_takeSkipUpdate;
 
     Stage m_stage = Stage::kConstructed;
     VersionCheckState m_checkState = VersionCheckState::kNotStarted;
     long m_checkCode = 0;
-    int m_appError = 0; // of the failure that the check's final notice reported
+    int m_appError = 0;             // of the failure that the check's final notice reported
     sr::http::NetFailure m_failure; // why its request failed, when it did
     bool m_viewGone = false;
     // The user whose results file the pool has taken in; empty before a load.
