@@ -9,14 +9,45 @@
 #include <wx/debug.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/translation.h>
 
 namespace sr {
+namespace {
+
+// The toolkit's catalog loader, told the one language that the locale names.
+// The stock loader lists the languages of every folder that may hold
+// catalogs (some 200 on a desktop, several milliseconds of every start) to
+// pick the best of them; the locale has picked already. Finding the file
+// stays the stock loader's (the language, then its base: ja_JP, then ja).
+class LocaleLanguageLoader : public wxFileTranslationsLoader {
+public:
+    explicit LocaleLanguageLoader(const wxString& language) : m_language(language) {}
+
+    wxArrayString GetAvailableTranslations(const wxString&) const override {
+        wxArrayString languages;
+        languages.push_back(m_language);
+        return languages;
+    }
+
+private:
+    wxString m_language;
+};
+
+} // namespace
 
 void UseReleaseBehaviour(wxLocale& locale) {
     wxSetAssertHandler(nullptr);
     wxLog::SetLogLevel(wxLOG_Info);
     wxLogNull quiet;
-    locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
+    locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_DONT_LOAD_DEFAULT);
+    // The toolkit's own texts (its stock labels) in that language, when its
+    // catalog is installed.
+    if (wxTranslations* translations = wxTranslations::Get()) {
+        if (!locale.GetCanonicalName().empty()) {
+            translations->SetLoader(new LocaleLanguageLoader(locale.GetCanonicalName()));
+        }
+        translations->AddStdCatalog();
+    }
 }
 
 void PrepareWindows(wxApp& app, const char* windowClass) {
