@@ -51,6 +51,7 @@ TEST_F(LauncherStartTest, BrokenInstallationEndsTheProgramAfterItsMessage) {
     pieces.updater = false;
     LayOutInstallation(pieces);
     PointAtClosedPorts();
+    WriteRegValue("SkipUpdate", "SkipUpdate");
     ChildProcess& launcher = StartLauncher();
     ASSERT_TRUE(launcher.Started());
 
@@ -61,6 +62,8 @@ TEST_F(LauncherStartTest, BrokenInstallationEndsTheProgramAfterItsMessage) {
     const std::string log = StatusLog();
     EXPECT_EQ(CountOf(log, "====START APPLICATION===="), 1) << log;
     EXPECT_EQ(CountOf(log, "====EXIT APPLICATION===="), 1) << log;
+    // The flag serves one start, a broken one too.
+    EXPECT_EQ(StoredValue("SkipUpdate"), "<absent>");
 }
 
 } // namespace

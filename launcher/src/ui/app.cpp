@@ -59,6 +59,9 @@ bool MyApp::OnInit() {
     if (m_mainFrame->InstallationOk()) {
         m_mainFrame->Show();
         SetTopWindow(m_mainFrame);
+    } else {
+        // No start-up sequence runs; the flag still serves this start only.
+        TakeSkipUpdateFlag();
     }
     wxLogStatus("====START APPLICATION====");
     return true;
