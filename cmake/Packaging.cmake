@@ -29,10 +29,10 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.hollowpeak.example/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # doc/cacert.pem links to the system's bundle; pkexec runs the updater of the
 # system-wide installation. The launcher opens libcurl (its OpenSSL build) at
-# the first secure request and libcrypto at the first digest or cipher, so
-# dpkg-shlibdeps can't see them: sign-in, save data and the version check need
-# them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "ca-certificates, pkexec, libcurl4 (>= 7.85), libssl3")
+# the first secure request, so dpkg-shlibdeps can't see it: sign-in and save
+# data need it. The libcrypto it opens at the first digest comes with libssl3,
+# which the scan finds through the updater's own link.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "ca-certificates, pkexec, libcurl4 (>= 7.85)")
 # The launcher opens the pad library only when the settings look for pads, so
 # dpkg-shlibdeps can't see it; without it the game is played without pads.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsdl2-2.0-0")
