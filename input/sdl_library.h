@@ -9,9 +9,8 @@
 #pragma once
 
 #include "platform/shared_library.h"
-#include <SDL.h>
 
-#include <string>
+#include <SDL.h>
 
 namespace Velox {
 namespace InputSystem {

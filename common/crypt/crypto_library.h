@@ -11,10 +11,9 @@
 #pragma once
 
 #include "platform/shared_library.h"
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-
-#include <string>
 
 namespace sr {
 

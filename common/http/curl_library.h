@@ -11,9 +11,8 @@
 #pragma once
 
 #include "platform/shared_library.h"
-#include <curl/curl.h>
 
-#include <string>
+#include <curl/curl.h>
 
 namespace sr::http {
 
@@ -22,8 +21,8 @@ struct CurlLibrary {
     decltype(&curl_global_cleanup) global_cleanup;
     decltype(&curl_easy_init) easy_init;
     decltype(&curl_easy_cleanup) easy_cleanup;
-    decltype(&curl_easy_setopt)
-        easy_setopt; // no type checks: pass long, pointers, curl_off_t exactly
+    // No type checks through the table: pass long, pointers, curl_off_t exactly.
+    decltype(&curl_easy_setopt) easy_setopt;
     decltype(&curl_easy_getinfo) easy_getinfo;
     decltype(&curl_easy_strerror) easy_strerror;
     decltype(&curl_multi_init) multi_init;

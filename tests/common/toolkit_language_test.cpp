@@ -30,14 +30,14 @@ void WriteCatalog(const std::string& path,
     };
     std::string originals;
     std::string translations;
-    for (int side = 0; side < 2; ++side) {
-        for (const auto& entry : entries) {
-            const std::string& text = side == 0 ? entry.first : entry.second;
-            word(side == 0 ? originals : translations, static_cast<std::uint32_t>(text.size()));
-            word(side == 0 ? originals : translations,
-                 stringsAt + static_cast<std::uint32_t>(strings.size()));
-            strings += text + '\0';
-        }
+    const auto add = [&](std::string& table, const std::string& text) {
+        word(table, static_cast<std::uint32_t>(text.size()));
+        word(table, stringsAt + static_cast<std::uint32_t>(strings.size()));
+        strings += text + '\0';
+    };
+    for (const auto& [original, translation] : entries) {
+        add(originals, original);
+        add(translations, translation);
     }
     std::string file;
     word(file, 0x950412de);
