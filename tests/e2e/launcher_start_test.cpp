@@ -28,6 +28,9 @@ TEST_F(LauncherStartTest, SecondLauncherOfTheSameUserIsRefusedAndTheFirstRunsOn)
     ASSERT_TRUE(first.Started());
     std::string mainWindow;
     ASSERT_TRUE(WaitForWindow("^Kestrelmark -Umbravale- Ver\\.1\\.2\\.3", &mainWindow));
+    // The first launcher takes the one-shot flag when its start-up sequence
+    // runs, just after its window shows; the failed version check says it has.
+    ASSERT_TRUE(AnswerMessageBox("^バージョンの確認に失敗しました$"));
 
     // A refused start must not consume the one-shot flag.
     WriteRegValue("SkipUpdate", "SkipUpdate");
