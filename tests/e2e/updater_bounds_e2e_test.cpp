@@ -3,13 +3,14 @@
 // after one lap, without running the way back, and a service that trickles
 // the patch below the rate floor has the download end at the rate window,
 // not at some silence that never comes (and, after the retries, the
-// download fails).
+// download fails, with its cause).
 #include "tests/e2e/updater_fixture.h"
 #include "tests/support/test_env.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace sr_e2e {
 namespace {
@@ -53,6 +54,10 @@ TEST_F(UpdaterE2eTest, TricklingServiceEndsTheDownloadAtTheRateWindow) {
     // Each of the three retries ends the same way, then the download fails.
     CloseWhenEnded(updater, "更新に失敗しました。 ERROR : 0x64");
     EXPECT_NE(StatusLog().find("retry 3 of 3"), std::string::npos) << StatusLog();
+    // The player is told why, below the failure.
+    EXPECT_TRUE(Logged("原因: サーバーの応答が時間内にありませんでした（localhost:" +
+                       std::to_string(m_service->HttpPort()) + "）"))
+        << StatusLog();
     EXPECT_EQ(TimesLogged(kApplyLine), 0);
     EXPECT_EQ(InstalledVersion(), "1.0.0");
     EXPECT_EQ(Md5OfFile(InstallDir() + "/game/game.exe"), m_md5.at("1.0.0"));

@@ -7,6 +7,7 @@
 // cache.
 #include "common/app_error.h"
 #include "common/crypt/crypt.h"
+#include "common/http/failure_cause.h"
 #include "tests/support/local_server.h"
 #include "tests/support/test_env.h"
 #include "tests/updater/download_owner.h"
@@ -198,6 +199,11 @@ TEST_F(DownloadResumeTest, CutsBeyondTheRetriesKeepThePartForTheNextRun) {
     Download(owner, "drop"); // ...and this one every transfer after 100000 bytes
     EXPECT_EQ(owner.End().state, FileDownloadState::kFailed);
     EXPECT_EQ(owner.End().appError, sr::kErrPatchIncomplete);
+    // Why the last attempt stopped, for the player's cause line.
+    const sr::http::NetFailure last =
+        sr::http::NetFailure::FromNotice(owner.End().extra, wxString::FromUTF8(owner.End().text));
+    EXPECT_EQ(last.cause, sr::http::FailureCause::kBrokenReply);
+    EXPECT_EQ(last.Where(), "127.0.0.1:" + std::to_string(m_serving->Port()));
     EXPECT_EQ(std::filesystem::file_size(Partial()), 100000u) << "kept, to resume next run";
     EXPECT_TRUE(std::filesystem::is_empty(m_downloads));
 }

@@ -7,6 +7,7 @@
 // owner that doesn't keep up gets one progress notice, not one per chunk.
 #include "common/app_error.h"
 #include "common/crypt/crypt.h"
+#include "common/http/failure_cause.h"
 #include "common/worker/job_owner.h"
 #include "tests/support/local_server.h"
 #include "tests/support/test_env.h"
@@ -175,18 +176,28 @@ TEST_F(FileDownloadTest, FailuresEndWithTheirCodeAndNoFile) {
         std::string url;
         const char* digest;
         int code;
-        long extra;
-        const char* text; // what goes with the code
+        long extra;       // a network failure's code, or the count of a digest mismatch
+        std::string text; // what goes with the code: the network failure's peer
         std::int64_t total;
     };
+    using sr::http::FailureCause;
+    const int port = m_serving->Port();
+    const auto net = [](FailureCause cause, int status, int at) {
+        return static_cast<long>(sr::http::NetFailure{cause, status, "127.0.0.1", at}.Code());
+    };
+    const std::string here = "127.0.0.1:" + std::to_string(port);
     const std::string wrongDigest = "0123456789abcdef0123456789abcdef";
     const Row rows[] = {
         {"bad url", "htp:/nowhere", kPatchMd5, 0x62, 0, "htp:/nowhere", 0},
-        {"not found", Url("/missing/p1.exe"), kPatchMd5, 0x63, 0, "", 0},
-        {"no port listening", "http://127.0.0.1:1/p1.exe", kPatchMd5, 0x63, 0, "", 0},
+        {"not found", Url("/missing/p1.exe"), kPatchMd5, 0x63,
+         net(FailureCause::kHttpStatus, 404, port), here, 0},
+        {"no port listening", "http://127.0.0.1:1/p1.exe", kPatchMd5, 0x63,
+         net(FailureCause::kRefused, 0, 1), "127.0.0.1:1", 0},
         {"no length announced", Url("/nolength/p1.exe"), kPatchMd5, 0x64, 0, "", 0},
-        {"body cut short", Url("/short/p1.exe"), kPatchMd5, 0x64, 0, "", 3145851},
-        {"server stalls", Url("/stall/p1.exe"), kPatchMd5, 0x64, 0, "", 3145851},
+        {"body cut short", Url("/short/p1.exe"), kPatchMd5, 0x64,
+         net(FailureCause::kBrokenReply, 0, port), here, 3145851},
+        {"server stalls", Url("/stall/p1.exe"), kPatchMd5, 0x64,
+         net(FailureCause::kTimedOut, 0, port), here, 3145851},
         {"digest differs", Url("/patches/p1.exe"), wrongDigest.c_str(), 0x66, 3145851,
          "0123456789abcdef0123456789abcdef != ee514e094baa27fff692b0a3fdc3a6ea", 3145851},
         {"no digest expected", Url("/patches/p1.exe"), "", 0x66, 3145851,

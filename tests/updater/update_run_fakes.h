@@ -106,6 +106,7 @@ struct DownloadAnswer {
     // Saved beside the patch as "patch.exe.sig" when the run asked for the
     // statement; none when empty.
     std::string statement{};
+    long extra = 0; // what a failure carries besides its text: a network failure's code
 };
 
 class ScriptedDownload : public sr::Job<FileDownloadJob> {
@@ -135,7 +136,7 @@ protected:
             }
             Send<FileDownloadState::kSaved>(total, wxString::FromUTF8(saved), 0, total);
         } else {
-            Send<FileDownloadState::kFailed>(0, wxString::FromUTF8(m_answer.text),
+            Send<FileDownloadState::kFailed>(m_answer.extra, wxString::FromUTF8(m_answer.text),
                                              m_answer.appError, total);
         }
         ++FinalNoticesSent();

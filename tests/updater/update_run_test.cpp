@@ -151,37 +151,71 @@ TEST_F(UpdateRunTest, FailedDownloadsShowTheCodeAndTextOfTheirResult) {
         const char* name;
         int code;
         const char* text;
+        long extra;
         std::vector<std::string> tail;
+        const char* recorded; // the text recorded with the code
+    };
+    using sr::http::FailureCause;
+    const auto net = [](FailureCause cause) {
+        return static_cast<long>(sr::http::NetFailure{cause, 0, "patch.test", 80}.Code());
     };
     const Row rows[] = {
         {"digest mismatch",
          0x66,
          "0123456789abcdef0123456789abcdef != ee514e094baa27fff692b0a3fdc3a6ea",
+         3145851,
          {"ダウンロードファイルのMD5が一致しません。",
           "  0123456789abcdef0123456789abcdef != ee514e094baa27fff692b0a3fdc3a6ea",
-          "ファイルのダウンロードに失敗しました。", "更新に失敗しました。 ERROR : 0x66"}},
+          "ファイルのダウンロードに失敗しました。", "更新に失敗しました。 ERROR : 0x66"},
+         "0123456789abcdef0123456789abcdef != ee514e094baa27fff692b0a3fdc3a6ea"},
         {"short body",
          0x64,
          "",
-         {"ファイルのダウンロードに失敗しました。", "更新に失敗しました。 ERROR : 0x64"}},
+         0,
+         {"ファイルのダウンロードに失敗しました。", "更新に失敗しました。 ERROR : 0x64"},
+         ""},
         {"bad url",
          0x62,
          "http//h",
-         {"ファイルのダウンロードに失敗しました。", "更新に失敗しました。 ERROR : 0x62"}},
+         0,
+         {"ファイルのダウンロードに失敗しました。", "更新に失敗しました。 ERROR : 0x62"},
+         "http//h"},
+        {"server refused",
+         0x63,
+         "patch.test:80",
+         net(FailureCause::kRefused),
+         {"ファイルのダウンロードに失敗しました。",
+          "原因: サーバーが接続を拒否しました（patch.test:80）",
+          "更新に失敗しました。 ERROR : 0x63"},
+         ""},
+        {"transfer cut",
+         0x64,
+         "patch.test:80",
+         net(FailureCause::kReset),
+         {"ファイルのダウンロードに失敗しました。",
+          "原因: 接続が途中で切断されました（patch.test:80）", "更新に失敗しました。 ERROR : 0x64"},
+         ""},
+        {"cancelled",
+         0x64,
+         "patch.test:80",
+         net(FailureCause::kCancelled),
+         {"ファイルのダウンロードに失敗しました。", "更新に失敗しました。 ERROR : 0x64"},
+         ""},
     };
     for (const Row& row : rows) {
         view = RecordingView();
         // An earlier failure's code and text, which only the result may
         // replace.
         sr::SetAppError(0x57, wxString("stale text"));
-        RunToEnd({{VersionCheckState::kAnswered, 1, kNewerOffer, 0}},
-                 {DownloadAnswer{"", row.code, row.text}});
+        DownloadAnswer answer{"", row.code, row.text};
+        answer.extra = row.extra;
+        RunToEnd({{VersionCheckState::kAnswered, 1, kNewerOffer, 0}}, {answer});
         std::vector<std::string> expected = row.tail;
         expected.push_back("<ended>");
         EXPECT_EQ(LastLines(expected.size()), expected) << row.name;
         EXPECT_TRUE(m_patch->programs.empty()) << row.name;
         EXPECT_EQ(sr::GetAppErrorCode(), row.code) << row.name;
-        EXPECT_EQ(sr::GetAppErrorText().utf8_string(), row.text) << row.name;
+        EXPECT_EQ(sr::GetAppErrorText().utf8_string(), row.recorded) << row.name;
     }
 }
 

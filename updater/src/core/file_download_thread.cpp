@@ -91,8 +91,17 @@ wxThread::ExitCode FileDownLoadThread::Entry() {
     const wxString saved = Download(failure);
     const long long total = m_progress->total.load();
     if (saved.empty()) {
-        Send<FileDownloadState::kFailed>(static_cast<long>(m_digestedCount), failure.text,
-                                         failure.appError, total);
+        const bool onTheNetwork = (failure.appError == sr::kErrPatchNotOpened ||
+                                   failure.appError == sr::kErrPatchIncomplete) &&
+                                  failure.net.Failed();
+        if (onTheNetwork) {
+            Send<FileDownloadState::kFailed>(static_cast<long>(failure.net.Code()),
+                                             wxString::FromUTF8(failure.net.Where()),
+                                             failure.appError, total);
+        } else {
+            Send<FileDownloadState::kFailed>(static_cast<long>(m_digestedCount), failure.text,
+                                             failure.appError, total);
+        }
     } else {
         Send<FileDownloadState::kSaved>(static_cast<long>(m_progress->received.load()), saved, 0,
                                         total);
@@ -101,8 +110,10 @@ wxThread::ExitCode FileDownLoadThread::Entry() {
 }
 
 wxString FileDownLoadThread::Download(Failure& failure) {
+    // The last request's network failure stays: it tells why the retries ran out.
     const auto fail = [&failure](int appError, const wxString& text = wxString()) {
-        failure = {appError, text};
+        failure.appError = appError;
+        failure.text = text;
         return wxString();
     };
     DownloadTarget target;
@@ -179,8 +190,8 @@ bool FileDownLoadThread::FetchStatement(const wxString& saved, Failure& failure)
     const std::string url = m_url.utf8_string() + ".sig";
     const auto fail = [&failure, &url](const char* why) {
         wxLogStatus("the patch statement %s %s", url, why);
-        failure = {sr::kErrPatchDigest,
-                   wxString::Format("the patch statement %s %s", wxString::FromUTF8(url), why)};
+        failure.appError = sr::kErrPatchDigest;
+        failure.text = wxString::Format("the patch statement %s %s", wxString::FromUTF8(url), why);
         return false;
     };
     DownloadTarget target;
@@ -209,9 +220,11 @@ FileDownLoadThread::Outcome FileDownLoadThread::Transfer(const DownloadTarget& t
                                                          PatchFile& file, int attempt,
                                                          Failure& failure) {
     const auto fail = [&failure](int appError) {
-        failure = {appError, wxString()};
+        failure.appError = appError;
+        failure.text.clear();
         return Outcome::kFailed;
     };
+    failure.net = sr::http::NetFailure();
     // A patch may take minutes: no deadline for the whole, but every wait
     // still ends at the silence and at the owner's cancellation.
     const sr::http::WaitRules rules{Cancellation(), std::chrono::steady_clock::time_point::max(),
@@ -232,6 +245,7 @@ FileDownLoadThread::Outcome FileDownLoadThread::Transfer(const DownloadTarget& t
         !sr::http::PlainClient::AnnouncedLength(head, known, announced)) {
         if (client.Failure().Failed()) {
             wxLogStatus("%s", sr::http::FailureLogLine(client.Failure()));
+            failure.net = client.Failure();
         }
         // A server that went away between two attempts may come back.
         if (attempt > 0 && !Cancellation().IsSet()) {
@@ -275,6 +289,8 @@ FileDownLoadThread::Outcome FileDownLoadThread::Transfer(const DownloadTarget& t
     BodySource body(connection, std::move(bodyStart), announced);
     RateFloor floor(m_limits.minBytesPerSecond, m_limits.rateWindow);
     floor.Begin(RateFloor::Clock::now(), received);
+    // Why the transfer stopped short, should it.
+    sr::http::FailureCause cut = sr::http::FailureCause::kNone;
     while (received < total && !Cancellation().IsSet()) {
         // The bytes land where the file buffers them: no copy between the
         // socket and the disk but the kernel's own.
@@ -282,6 +298,11 @@ FileDownLoadThread::Outcome FileDownLoadThread::Transfer(const DownloadTarget& t
         char* space = file.Space(room);
         const long got = body.Read(space, room);
         if (got <= 0) {
+            // A close before the end leaves the reply incomplete; a broken
+            // connection knows its own cause.
+            cut = got == 0 || connection.Cause() == sr::http::FailureCause::kNone
+                      ? sr::http::FailureCause::kBrokenReply
+                      : connection.Cause();
             break;
         }
         if (!file.Added(static_cast<std::size_t>(got))) {
@@ -298,6 +319,7 @@ FileDownLoadThread::Outcome FileDownLoadThread::Transfer(const DownloadTarget& t
         if (!floor.Keeps(RateFloor::Clock::now(), received)) {
             wxLogStatus("the transfer brought less than %lld bytes in %lld ms: given up",
                         floor.FloorBytes(), static_cast<long long>(m_limits.rateWindow.count()));
+            cut = sr::http::FailureCause::kTimedOut;
             break;
         }
     }
@@ -308,6 +330,7 @@ FileDownLoadThread::Outcome FileDownLoadThread::Transfer(const DownloadTarget& t
     if (Cancellation().IsSet()) {
         return fail(sr::kErrPatchIncomplete);
     }
+    failure.net = {cut, 0, target.host, target.port};
     return Outcome::kCut;
 }
 

@@ -7,6 +7,7 @@
 // a failure's code included: the worker never writes the error state.
 #pragma once
 
+#include "common/http/failure_cause.h"
 #include "common/worker/event_ids.h"
 #include "common/worker/job.h"
 
@@ -30,10 +31,12 @@ enum class FileDownloadState : int {
     // Complete, digest checked and saved: text is the saved file's path, extra
     // the count received, value the announced total.
     kSaved = 2,
-    // Nothing saved: appError is 98-102 (app_error.h); extra is the count
-    // received for a digest mismatch and 0 otherwise, value the announced
-    // total (0 when no reply was read). text is what goes with the code: the
-    // URL for 98, "EXPECTED != COMPUTED" for 102, empty otherwise.
+    // Nothing saved: appError is 98-102 (app_error.h); value is the announced
+    // total (0 when no reply was read). For a digest mismatch (102), extra is
+    // the count received and text "EXPECTED != COMPUTED"; for a bad URL (98)
+    // text is the URL. When the last request failed on the network (99, 100),
+    // extra is its sr::http::NetFailure::Code() and text its Where(), which
+    // NetFailure::FromNotice reads back; otherwise both are 0 and empty.
     kFailed = 3,
     // The owner's own: it gave the download up.
     kCancelled = 5,
@@ -108,10 +111,12 @@ protected:
     ExitCode Entry() override;
 
 private:
-    // Why a download failed: the code and the text that go with it.
+    // Why a download failed: the code and the text that go with it, and the
+    // network failure of the last request, if that is how it failed.
     struct Failure {
         int appError = 0;
         wxString text;
+        sr::http::NetFailure net;
     };
 
     // How one request for the patch ended.

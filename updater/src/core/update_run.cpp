@@ -155,12 +155,7 @@ void UpdateRun::FinishCheck(const VersionCheckNotice& notice) {
               "チェックサーバーがダウンしています。\nしばらく時間をおいて再び試してください。\n"
               "ERROR : 0x%x"),
             notice.appError));
-        // The cause of a network failure, as its own line below the message.
-        if (const wxString cause = sr::http::CauseLine(
-                sr::http::NetFailure::FromNotice(notice.value, notice.text));
-            !cause.empty()) {
-            m_view.Log(cause);
-        }
+        LogCause(sr::http::NetFailure::FromNotice(notice.value, notice.text));
         Fail(notice.appError);
         return;
     case VersionCheckState::kAnswered: {
@@ -286,6 +281,12 @@ void UpdateRun::FinishDownload(const FileDownloadNotice& notice) {
         return;
     }
     m_view.Log(U("ファイルのダウンロードに失敗しました。"));
+    if (notice.appError == sr::kErrPatchNotOpened || notice.appError == sr::kErrPatchIncomplete) {
+        // The text is where the last request went: only the cause line tells it.
+        LogCause(sr::http::NetFailure::FromNotice(notice.extra, notice.text));
+        Fail(notice.appError);
+        return;
+    }
     Fail(notice.appError, notice.text);
 }
 
@@ -377,6 +378,13 @@ void UpdateRun::Fail(int code, const wxString& text) {
     sr::SetAppError(code, text);
     m_failureCode = code;
     Enter(RunState::kFailed);
+}
+
+void UpdateRun::LogCause(const sr::http::NetFailure& failure) {
+    // The cause of a network failure, as its own line below the message.
+    if (const wxString cause = sr::http::CauseLine(failure); !cause.empty()) {
+        m_view.Log(cause);
+    }
 }
 
 void UpdateRun::FailDigest(const wxString& text) {

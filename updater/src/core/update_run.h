@@ -15,6 +15,7 @@
 // since it has changed the game whatever the answer.
 #pragma once
 
+#include "common/http/failure_cause.h"
 #include "common/settings.h"
 #include "common/versioncheck/version_check_thread.h"
 #include "common/worker/job_owner.h"
@@ -104,6 +105,8 @@ private:
     // installed version when it changed, 0x61 when it didn't. The next state.
     RunState JudgePatch();
 
+    // Shows the cause line of a network failure; nothing for none or a cancel.
+    void LogCause(const sr::http::NetFailure& failure);
     // Ends the run failed with `code`, recorded with `text`.
     void Fail(int code, const wxString& text = wxString());
     // The end of a patch that must not run (0x66): `text` says why.
