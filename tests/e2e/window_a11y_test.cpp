@@ -209,6 +209,12 @@ TEST_F(WindowA11yTest, EveryLauncherWindowNamesItsControlsAndStartsTheKeyboardSa
     ASSERT_TRUE(WaitForWindow("^データ管理$", &data));
     EXPECT_TRUE(FocusComesTo(launcher, "push button 閉じる"));
     EXPECT_TRUE(EveryControlNamed(launcher, "data management"));
+    {
+        // Its status line labels no button (nor does anything else there).
+        std::string tree;
+        RunA11yTool("dump " + std::to_string(launcher.Pid()), &tree);
+        EXPECT_EQ(tree.find("' <- ["), std::string::npos) << tree;
+    }
     Shot("data");
 
     ASSERT_TRUE(Press(launcher, "Kestrel3/PLUSのアイテムデータ引継ぎ"));

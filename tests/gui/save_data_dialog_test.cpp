@@ -40,6 +40,15 @@ public:
         OnPushRestoreSnapshot(click);
     }
     std::string Status() const { return m_staticTextUpdated->GetLabel().utf8_string(); }
+    // The line below the status; "" while it is hidden.
+    std::string Cause() const {
+        return m_staticTextCause->IsShown() ? m_staticTextCause->GetLabel().utf8_string() : "";
+    }
+    // Whether the whole cause line fits in the dialog.
+    bool CauseFits() const {
+        return m_staticTextCause->GetSize().x >= m_staticTextCause->GetBestSize().x &&
+               GetClientSize().x >= m_staticTextCause->GetBestSize().x;
+    }
     // The controls of the column, top to bottom.
     std::vector<wxWindow*> Column() const {
         std::vector<wxWindow*> column;
@@ -49,9 +58,9 @@ public:
         return column;
     }
     std::vector<wxWindow*> Expected() const {
-        return {m_staticTextUpdated, m_buttonUpload,          m_buttonDownload, m_staticLine1,
-                m_buttonReset,       m_staticLine2,           m_buttonMoveUser, m_buttonRecover,
-                m_buttonTakeOver,    m_buttonRestoreSnapshot, m_staticLine3,    m_buttonClose};
+        return {m_panelStatus,    m_buttonUpload,          m_buttonDownload, m_staticLine1,
+                m_buttonReset,    m_staticLine2,           m_buttonMoveUser, m_buttonRecover,
+                m_buttonTakeOver, m_buttonRestoreSnapshot, m_staticLine3,    m_buttonClose};
     }
     wxString RestoreLabel() const { return m_buttonRestoreSnapshot->GetLabel(); }
 };
@@ -256,6 +265,23 @@ TEST_F(SaveDataDialogTest, ADialogClosedDuringTheListLeavesNoJobRunning) {
     dialog.reset();
     EXPECT_TRUE(sr::Worker::WaitForAll(std::chrono::milliseconds(0)));
     holdList_ = false;
+}
+
+// A list that fails on the network says why below the status, in full; a
+// list that is answered shows no such line.
+TEST_F(SaveDataDialogTest, AFailedListShowsItsCauseBelowTheStatus) {
+    auto answered = Open();
+    EXPECT_EQ(answered->Cause(), "");
+    answered.reset();
+
+    sr::Settings::Mutable().httpPort = 1; // nothing listens there
+    auto dialog = std::make_unique<DataDialogProbe>(nullptr, "key", wxString(), "abc", services_);
+    dialog->Show();
+    ASSERT_TRUE(sr_test::RunEventsUntil(
+        [&dialog] { return dialog->Status() != "*クラウドデータの確認中*"; }));
+    EXPECT_EQ(dialog->Status(), "*データの取得に失敗しました*");
+    EXPECT_EQ(dialog->Cause(), "原因: サーバーが接続を拒否しました（127.0.0.1:1）");
+    EXPECT_TRUE(dialog->CauseFits());
 }
 
 // A download over the save folder, then "バックアップから復元": the folder is

@@ -1,5 +1,6 @@
 #include "common/app_error.h"
 #include "common/endpoints/save_package.h"
+#include "common/http/failure_cause.h"
 #include "common/registry_store.h"
 #include "launcher/src/core/savedata/save_data_flow.h"
 #include "launcher/src/core/user_folders.h"
@@ -48,7 +49,10 @@ protected:
                                 sr::endpoints::SaveDataListReply& reply, const sr::CancelFlag&) {
             reply.returnCode = listCode_;
             reply.updatedAt = listTime_;
-            return CallResult(listResult_, listResult_ == CallResult::kDone ? 0 : 0x57);
+            if (listResult_ == CallResult::kDone) {
+                return CallResult(listResult_);
+            }
+            return CallResult(listResult_, 0x57, listFailure_);
         };
         services_.upload = [this](const wxString& product, const wxString&, const wxMemoryBuffer&,
                                   sr::endpoints::SaveUploadReply& reply, const sr::CancelFlag&) {
@@ -114,6 +118,7 @@ protected:
     CallResult::Status listResult_ = CallResult::kDone;
     std::int32_t listCode_ = 0;
     std::int64_t listTime_ = 1331769600; // 2012-03-15 00:00:00 UTC
+    sr::http::NetFailure listFailure_;   // of a list that fails
     CallResult::Status callResult_ = CallResult::kDone;
     std::int32_t returnCode_ = 0;
     wxMemoryBuffer package_;
@@ -130,7 +135,12 @@ TEST_F(SaveDataFlowTest, ListStatesSetTheStatusLineAndButtons) {
         bool saveFolder;
         const char* status;
         bool upload, download, close;
+        sr::http::NetFailure failure = {}; // of a failing request
+        const char* cause = "";            // the line below the status
     };
+    using sr::http::FailureCause;
+    const sr::http::NetFailure refused{FailureCause::kRefused, 0, "svc.test", 80};
+    const sr::http::NetFailure cancelled{FailureCause::kCancelled, 0, "svc.test", 80};
     const Row rows[] = {
         {"stored data", "key", CallResult::kDone, 0, 1331769600, true,
          "最終更新日:2012-03-15 00:00:00", true, true, true},
@@ -144,6 +154,11 @@ TEST_F(SaveDataFlowTest, ListStatesSetTheStatusLineAndButtons) {
          "*データの取得に失敗しました*", false, false, true},
         {"request failed", "key", CallResult::kRequestFailed, 0, 0, true,
          "*データの取得に失敗しました*", false, false, true},
+        {"request refused", "key", CallResult::kRequestFailed, 0, 0, true,
+         "*データの取得に失敗しました*", false, false, true, refused,
+         "原因: サーバーが接続を拒否しました（svc.test:80）"},
+        {"request cancelled", "key", CallResult::kRequestFailed, 0, 0, true,
+         "*データの取得に失敗しました*", false, false, true, cancelled},
         {"offline", "", CallResult::kDone, 0, 1331769600, true, "*データの取得に失敗しました*",
          false, false, true},
     };
@@ -156,8 +171,10 @@ TEST_F(SaveDataFlowTest, ListStatesSetTheStatusLineAndButtons) {
         listResult_ = row.result;
         listCode_ = row.code;
         listTime_ = row.time;
+        listFailure_ = row.failure;
         auto flow = Open(wxString::FromUTF8(row.sessionKey));
         EXPECT_EQ(view_.status, row.status) << row.name;
+        EXPECT_EQ(view_.statusCause, row.cause) << row.name;
         EXPECT_EQ(view_.enabled[Button::kUpload], row.upload) << row.name;
         EXPECT_EQ(view_.enabled[Button::kDownload], row.download) << row.name;
         EXPECT_EQ(view_.enabled[Button::kClose], row.close) << row.name;

@@ -35,6 +35,7 @@ public:
     std::vector<std::string> waits;     // titles
     int moveDialogs = 0;
     std::string status;
+    std::string statusCause; // the line below the status; "" while hidden
     std::map<Button, bool> enabled;
 
     void ShowMessage(const wxString& caption, const wxString& message, Icon) override {
@@ -84,6 +85,7 @@ public:
         }
     }
     void SetStatusText(const wxString& text) override { status = text.utf8_string(); }
+    void SetStatusCause(const wxString& cause) override { statusCause = cause.utf8_string(); }
     void EnableButton(Button button, bool enable) override { enabled[button] = enable; }
 
     // Dispatches queued events until `done` or 30 s, as the dialog's event

@@ -18,11 +18,21 @@ dialogSaveDataManager::dialogSaveDataManager(wxWindow* parent, wxWindowID id, co
         return item;
     };
 
+    // The status and the cause below it share a panel of their own, so that
+    // neither is taken for the label of the button that follows.
+    m_panelStatus = new wxPanel(this);
+    wxBoxSizer* status = new wxBoxSizer(wxVERTICAL);
     m_staticTextUpdated = new wxStaticText(
-        this, wxID_ANY, wxString::FromUTF8("最終更新日：2012-03-15 00:00:00"), wxDefaultPosition,
-        wxDefaultSize, wxALIGN_CENTER_HORIZONTAL | wxST_NO_AUTORESIZE);
+        m_panelStatus, wxID_ANY, wxString::FromUTF8("最終更新日：2012-03-15 00:00:00"),
+        wxDefaultPosition, wxDefaultSize, wxALIGN_CENTER_HORIZONTAL | wxST_NO_AUTORESIZE);
     m_staticTextUpdated->Wrap(-1);
-    add(m_staticTextUpdated);
+    status->Add(m_staticTextUpdated, 0, wxALL | wxEXPAND, 5);
+    m_staticTextCause = new wxStaticText(m_panelStatus, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                         wxDefaultSize, wxALIGN_CENTER_HORIZONTAL);
+    m_staticTextCause->Hide();
+    status->Add(m_staticTextCause, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 5);
+    m_panelStatus->SetSizer(status);
+    column->Add(m_panelStatus, 0, wxEXPAND, 0);
     m_buttonUpload = button("クラウドアップロード");
     m_buttonDownload = button("クラウドダウンロード");
     m_staticLine1 = line();

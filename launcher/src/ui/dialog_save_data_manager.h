@@ -6,6 +6,7 @@
 
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
@@ -19,7 +20,9 @@ public:
     ~dialogSaveDataManager() override;
 
 protected:
+    wxPanel* m_panelStatus;
     wxStaticText* m_staticTextUpdated;
+    wxStaticText* m_staticTextCause; // ours: hidden while empty
     wxButton* m_buttonUpload;
     wxButton* m_buttonDownload;
     wxStaticLine* m_staticLine1;

@@ -23,7 +23,7 @@ dialogSaveDataManagerEx::dialogSaveDataManagerEx(wxWindow* parent, const wxStrin
     GetSizer()->Fit(this);
     Centre(wxBOTH);
     MakeEscapeClose(*this);
-    // The status line names no button.
+    // The status lines name no button: they have a panel of their own.
     sr::LinkLabelsToTheirControls(this);
     // The save folder is looked up afresh by the flow.
     m_flow = std::make_unique<SaveDataFlow>(*this, services, sessionKey, userName);
@@ -51,9 +51,8 @@ void dialogSaveDataManagerEx::ShowMessage(const wxString& caption, const wxStrin
     ShowMessageBox(this, caption, message, icon);
 }
 
-void dialogSaveDataManagerEx::ShowMessageWithCause(const wxString& caption,
-                                                   const wxString& message, Icon icon,
-                                                   const wxString& cause) {
+void dialogSaveDataManagerEx::ShowMessageWithCause(const wxString& caption, const wxString& message,
+                                                   Icon icon, const wxString& cause) {
     ShowMessageBox(this, caption, message, icon, cause);
 }
 
@@ -88,6 +87,17 @@ sr::WaitEnd dialogSaveDataManagerEx::RunWait(const sr::WaitOptions& wait,
 
 void dialogSaveDataManagerEx::SetStatusText(const wxString& text) {
     m_staticTextUpdated->SetLabel(text);
+}
+
+void dialogSaveDataManagerEx::SetStatusCause(const wxString& cause) {
+    const bool shown = !cause.empty();
+    if (m_staticTextCause->GetLabel() == cause && m_staticTextCause->IsShown() == shown) {
+        return;
+    }
+    m_staticTextCause->SetLabel(cause);
+    m_staticTextCause->Show(shown);
+    // The dialog grows (or shrinks back) by the line, wide enough for it.
+    GetSizer()->Fit(this);
 }
 
 void dialogSaveDataManagerEx::EnableButton(Button button, bool enable) {

@@ -29,6 +29,7 @@ public:
     bool ChooseSnapshot(const std::vector<wxString>& entries, int& chosen) override;
     sr::WaitEnd RunWait(const sr::WaitOptions& wait, const std::function<bool()>& done) override;
     void SetStatusText(const wxString& text) override;
+    void SetStatusCause(const wxString& cause) override;
     void EnableButton(Button button, bool enable) override;
 
 protected:

@@ -56,9 +56,10 @@ SaveDataFlow::SaveDataFlow(SaveDataView& view, const SaveDataServices& services,
     m_list.OnNotice([this](const SaveListNotice& notice) { OnListNotice(notice); });
 }
 
-void SaveDataFlow::ShowStatus(const wxString& text) {
+void SaveDataFlow::ShowStatus(const wxString& text, const wxString& cause) {
     wxLogStatus("cloud status: %s", text);
     m_view.SetStatusText(text);
+    m_view.SetStatusCause(cause);
 }
 
 bool SaveDataFlow::SaveFolderExists() {
@@ -89,8 +90,8 @@ bool SaveDataFlow::StartList() {
     });
 }
 
-void SaveDataFlow::ShowFailureState() {
-    ShowStatus(U("*データの取得に失敗しました*"));
+void SaveDataFlow::ShowFailureState(const wxString& cause) {
+    ShowStatus(U("*データの取得に失敗しました*"), cause);
     m_view.EnableButton(Button::kUpload, false);
     m_view.EnableButton(Button::kDownload, false);
 }
@@ -99,7 +100,7 @@ void SaveDataFlow::OnListNotice(const SaveListNotice& notice) {
     switch (notice.state) {
     case SaveListState::kFailed:
         Recorded(notice.appError);
-        ShowFailureState();
+        ShowFailureState(CauseOf(notice));
         break;
     case SaveListState::kAnswered:
         if (notice.extra != 0) {

@@ -61,9 +61,11 @@ public:
 private:
     bool StartList();
     void OnListNotice(const SaveListNotice& notice);
-    void ShowFailureState();
-    // The cloud status line, also written to the status log.
-    void ShowStatus(const wxString& text);
+    // `cause`: why the list's request failed, when it did.
+    void ShowFailureState(const wxString& cause = wxString());
+    // The cloud status line, also written to the status log, and the cause
+    // line below it (none when empty).
+    void ShowStatus(const wxString& text, const wxString& cause = wxString());
     bool SaveFolderExists();
     void ReportUpload(const SaveUploadNotice& result);
     void ReportDownload(const SaveDownloadNotice& result);

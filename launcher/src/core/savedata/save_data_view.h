@@ -42,5 +42,8 @@ public:
     virtual bool ChooseSnapshot(const std::vector<wxString>& entries, int& chosen) = 0;
     // The cloud status line.
     virtual void SetStatusText(const wxString& text) = 0;
+    // The line below it that says why the status couldn't be had (one
+    // line, as ShowMessageWithCause shows it); hidden when empty.
+    virtual void SetStatusCause(const wxString& cause) = 0;
     virtual void EnableButton(Button button, bool enable) = 0;
 };
