@@ -16,8 +16,6 @@
 namespace sr_e2e {
 namespace {
 
-const char kUpdaterPath[] = SR_BINARY_DIR "/updater/updater";
-
 class LauncherA11yTest : public LauncherE2eTest {
 protected:
     // The time from the action until the process has ended.
@@ -57,16 +55,9 @@ TEST_F(LauncherA11yTest, TheExitButtonsAccessibilityActionEndsTheLauncherAtOnce)
 
 TEST_F(LauncherA11yTest, TheUpdatersCloseButtonsAccessibilityActionEndsItAtOnce) {
     ASSERT_TRUE(m_bus.Up()) << "no session bus (dbus-daemon)";
-    // Without the launcher's path the updater has nothing to do: it shows its
-    // end at once, with "閉じる".
-    LayOutInstallation();
-    PointAtClosedPorts();
     ChildProcess updater;
-    ChildProcess::Options options;
-    options.workingDirectory = InstallDir();
-    ASSERT_TRUE(updater.Start({kUpdaterPath}, options));
     std::string window;
-    ASSERT_TRUE(WaitForWindow("^Kestrelmark -Umbravale-のアップデート$", &window)) << Diagnostics();
+    ASSERT_TRUE(StartUpdaterWithNothingToDo(updater, &window));
     EXPECT_TRUE(EndsSoonAfterPressing(updater, "閉じる")) << Diagnostics();
 }
 

@@ -22,6 +22,7 @@ const char kPlayerEmail[] = "player@example.com";
 const char kPlayerName[] = "プレイヤー";
 const char kPlayerPassword[] = "correct-horse-7";
 const char kLauncherPath[] = SR_BINARY_DIR "/launcher/launcher";
+const char kUpdaterPath[] = SR_BINARY_DIR "/updater/updater";
 
 namespace {
 
@@ -180,6 +181,18 @@ ChildProcess& LauncherE2eTest::StartLauncher(const std::vector<std::string>& arg
     options.stderrPath = m_root + "/launcher.out";
     EXPECT_TRUE(launcher.Start(argv, options)) << "the launcher could not be started";
     return launcher;
+}
+
+testing::AssertionResult LauncherE2eTest::StartUpdaterWithNothingToDo(ChildProcess& updater,
+                                                                      std::string* window) {
+    LayOutInstallation();
+    PointAtClosedPorts();
+    ChildProcess::Options options;
+    options.workingDirectory = m_install;
+    if (!updater.Start({kUpdaterPath}, options)) {
+        return testing::AssertionFailure() << "the updater could not be started";
+    }
+    return WaitForWindow("^Kestrelmark -Umbravale-のアップデート$", window);
 }
 
 testing::AssertionResult LauncherE2eTest::WaitFor(const std::string& what,

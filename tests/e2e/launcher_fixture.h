@@ -65,6 +65,11 @@ protected:
     // own path. The process belongs to the fixture; Started() tells whether
     // it could be started.
     ChildProcess& StartLauncher(const std::vector<std::string>& args = {});
+    // Lays out the installation and starts the updater in it without the
+    // launcher's path: it has nothing to do and shows its end at once, with
+    // "閉じる". Gives its window's id.
+    testing::AssertionResult StartUpdaterWithNothingToDo(ChildProcess& updater,
+                                                         std::string* window);
 
     // Polls `done` until it holds or `limit` passes.
     testing::AssertionResult WaitFor(const std::string& what, const std::function<bool()>& done,

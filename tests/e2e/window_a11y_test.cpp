@@ -26,7 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kUpdaterPath[] = SR_BINARY_DIR "/updater/updater";
 // The user key of "プレイヤー" (MD5 of its first five CP932 bytes).
 const char kPlayerKey[] = "9c562805c6acf2193eabb7f043af2866";
 
@@ -274,15 +273,9 @@ TEST_F(WindowA11yTest, EveryLauncherWindowNamesItsControlsAndStartsTheKeyboardSa
 
 TEST_F(WindowA11yTest, TheUpdaterIsCentredNamedAndHasItsOwnWindowClass) {
     ASSERT_TRUE(m_bus.Up()) << "no session bus (dbus-daemon)";
-    // Without the launcher's path the updater ends its run at once.
-    LayOutInstallation();
-    PointAtClosedPorts();
     ChildProcess updater;
-    ChildProcess::Options options;
-    options.workingDirectory = InstallDir();
-    ASSERT_TRUE(updater.Start({kUpdaterPath}, options));
     std::string window;
-    ASSERT_TRUE(WaitForWindow("^Kestrelmark -Umbravale-のアップデート$", &window)) << Diagnostics();
+    ASSERT_TRUE(StartUpdaterWithNothingToDo(updater, &window));
     EXPECT_TRUE(FocusComesTo(updater, "push button 閉じる"));
     EXPECT_TRUE(EveryControlNamed(updater, "updater"));
     Shot("updater");
