@@ -2,23 +2,16 @@
 // notice to the flow, which shows the message box with the cause as its
 // secondary text; the box's own text stays as it is.
 #include "common/app_error.h"
-#include "launcher/src/core/game/game_status_pool.h"
-#include "launcher/src/core/startup/install_check.h"
 #include "launcher/src/core/startup/startup_sequence.h"
 #include "tests/launcher/flow_test_view.h"
-#include "tests/support/install_fixture.h"
-#include "tests/support/test_env.h"
+#include "tests/launcher/startup_flow_fixture.h"
 
-#include <chrono>
 #include <gtest/gtest.h>
-#include <memory>
 #include <string>
 #include <vector>
-#include <wx/log.h>
 
 namespace {
 
-using namespace std::chrono_literals;
 using sr::endpoints::CallResult;
 using sr::http::FailureCause;
 using sr::http::NetFailure;
@@ -39,26 +32,8 @@ public:
     }
 };
 
-class NetworkCauseFlow : public testing::Test {
+class NetworkCauseFlow : public sr_test::StartupFlowFixture<CauseRecordingView> {
 protected:
-    void SetUp() override {
-        m_services.timings.workerMinimumMs = 0;
-        m_services.pool = &m_pool;
-        sr::SetAppError(sr::kErrNone, wxString());
-        const std::string root = sr_test::TestDir() + "/install";
-        sr_test::LayOutInstallation(root);
-        m_cwd = std::make_unique<sr_test::ScopedWorkingDirectory>(root);
-        ASSERT_EQ(CheckInstallation(m_layout), 0);
-    }
-    void TearDown() override {
-        m_sequence.reset();
-        m_signIn.reset();
-        EXPECT_TRUE(sr::Worker::WaitForAll(10s));
-        // The workers' lines go to this test's log target, not the next test's.
-        wxLog::FlushActive();
-        m_cwd.reset();
-    }
-
     // Every call of the service fails with `failure`.
     void FailEveryCall(const NetFailure& failure) {
         const int code = failure.cause == FailureCause::kNameNotResolved ? sr::kErrHostNotResolved
@@ -75,21 +50,6 @@ protected:
             return CallResult(CallResult::kRequestFailed, sr::kErrRequestFailed, failure);
         };
     }
-
-    void MakeFlows() {
-        m_signIn = std::make_unique<SignInFlow>(m_view, m_services, m_layout.caBundlePath, "Base");
-        m_sequence =
-            std::make_unique<StartupSequence>(m_view, m_services, *m_signIn, m_layout,
-                                              "/opt/stonereach/launcher", [] { return false; });
-    }
-
-    CauseRecordingView m_view;
-    LauncherServices m_services;
-    GameStatusPool m_pool;
-    InstallLayout m_layout;
-    std::unique_ptr<sr_test::ScopedWorkingDirectory> m_cwd;
-    std::unique_ptr<SignInFlow> m_signIn;
-    std::unique_ptr<StartupSequence> m_sequence;
 };
 
 TEST_F(NetworkCauseFlow, FailedCheckAndSignInShowTheirMessageWithTheCause) {
@@ -113,7 +73,7 @@ TEST_F(NetworkCauseFlow, FailedCheckAndSignInShowTheirMessageWithTheCause) {
         SCOPED_TRACE(row.name);
         m_view = CauseRecordingView();
         FailEveryCall(row.failure);
-        MakeFlows();
+        MakeSequence();
 
         // The check fails; the sign-in dialog follows (nothing remembered)
         // and the player goes offline.

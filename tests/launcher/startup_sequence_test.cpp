@@ -3,12 +3,9 @@
 #include "common/app_error.h"
 #include "common/registry_store.h"
 #include "common/settings.h"
-#include "launcher/src/core/game/game_status_pool.h"
-#include "launcher/src/core/startup/install_check.h"
 #include "launcher/src/core/startup/startup_sequence.h"
 #include "tests/launcher/flow_test_view.h"
-#include "tests/support/install_fixture.h"
-#include "tests/support/test_env.h"
+#include "tests/launcher/startup_flow_fixture.h"
 
 #include <atomic>
 #include <chrono>
@@ -24,26 +21,14 @@ using namespace std::chrono_literals;
 using sr::endpoints::CallResult;
 using Stage = StartupSequence::Stage;
 
-class StartupSequenceTest : public testing::Test {
+class StartupSequenceTest : public sr_test::StartupFlowFixture<sr_test::ScriptedView> {
 protected:
     void SetUp() override {
-        m_services.timings.workerMinimumMs = 0;
-        m_services.pool = &m_pool;
+        StartupFlowFixture::SetUp();
         // No sign-in in these tests reaches a service.
         m_services.signIn = [](const wxString&, const wxString&, const wxString&, const wxString&,
                                sr::endpoints::SignInReply&,
                                const sr::CancelFlag&) { return CallResult::kRequestFailed; };
-        sr::SetAppError(sr::kErrNone, wxString());
-        const std::string root = sr_test::TestDir() + "/install";
-        sr_test::LayOutInstallation(root);
-        m_cwd = std::make_unique<sr_test::ScopedWorkingDirectory>(root);
-        ASSERT_EQ(CheckInstallation(m_layout), 0);
-    }
-    void TearDown() override {
-        m_sequence.reset();
-        m_signIn.reset();
-        EXPECT_TRUE(sr::Worker::WaitForAll(10s));
-        m_cwd.reset();
     }
 
     // The check answers with `returnCode`, or fails with the application
@@ -59,22 +44,6 @@ protected:
             return CallResult(CallResult::kDone);
         };
     }
-
-    StartupSequence& Sequence(bool skipUpdate = false) {
-        m_signIn = std::make_unique<SignInFlow>(m_view, m_services, m_layout.caBundlePath, "Base");
-        m_sequence = std::make_unique<StartupSequence>(m_view, m_services, *m_signIn, m_layout,
-                                                       "/opt/stonereach/launcher",
-                                                       [skipUpdate] { return skipUpdate; });
-        return *m_sequence;
-    }
-
-    sr_test::ScriptedView m_view;
-    LauncherServices m_services;
-    GameStatusPool m_pool;
-    InstallLayout m_layout;
-    std::unique_ptr<sr_test::ScopedWorkingDirectory> m_cwd;
-    std::unique_ptr<SignInFlow> m_signIn;
-    std::unique_ptr<StartupSequence> m_sequence;
 };
 
 const char kNoAnswer[] = "バージョンの確認に失敗しました|サーバーから応答がありませんでした。\n\n"
@@ -105,7 +74,7 @@ TEST_F(StartupSequenceTest, EachOutcomeOfTheCheckLeadsOnAsItShould) {
         m_view = sr_test::ScriptedView();
         sr::SetAppError(sr::kErrNone, wxString());
         AnswerCheck(row.returnCode, row.failure);
-        StartupSequence& sequence = Sequence();
+        StartupSequence& sequence = MakeSequence();
         EXPECT_EQ(sequence.RunOnce(), row.goesOn);
         EXPECT_EQ(sequence.CurrentStage(), row.stage);
         EXPECT_EQ(m_view.waits.front(), "最新バージョンの確認");
@@ -150,7 +119,7 @@ TEST_F(StartupSequenceTest, AStoppedCheckGoesOfflineAndItsLateAnswerLeadsNowhere
         };
         // The player confirms the stop while the request is under way.
         m_view.stopWait = [asked](int wait) { return wait == 0 && asked->load(); };
-        StartupSequence& sequence = Sequence();
+        StartupSequence& sequence = MakeSequence();
         EXPECT_TRUE(sequence.RunOnce());
         EXPECT_EQ(sequence.CheckState(), VersionCheckState::kCancelled);
         EXPECT_EQ(sequence.CurrentStage(), Stage::kReadyOffline);
@@ -165,7 +134,7 @@ TEST_F(StartupSequenceTest, AStoppedCheckGoesOfflineAndItsLateAnswerLeadsNowhere
 TEST_F(StartupSequenceTest, AWindowGoneDuringTheCheckClosesWithoutShowingAnything) {
     AnswerCheck(1);
     m_view.goneAtWait = 0;
-    StartupSequence& sequence = Sequence();
+    StartupSequence& sequence = MakeSequence();
     EXPECT_FALSE(sequence.RunOnce());
     EXPECT_EQ(sequence.CurrentStage(), Stage::kClosing);
     EXPECT_EQ(sequence.CheckState(), VersionCheckState::kCancelled);
@@ -180,7 +149,7 @@ TEST_F(StartupSequenceTest, SkipFlagGoesStraightToTheSignIn) {
         ++checks;
         return CallResult::kRequestFailed;
     };
-    StartupSequence& sequence = Sequence(true);
+    StartupSequence& sequence = MakeSequence(true);
     EXPECT_TRUE(sequence.RunOnce());
     EXPECT_EQ(checks, 0);
     EXPECT_EQ(m_view.dialogs.size(), 1u);
