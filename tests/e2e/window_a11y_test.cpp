@@ -214,6 +214,12 @@ TEST_F(WindowA11yTest, EveryLauncherWindowNamesItsControlsAndStartsTheKeyboardSa
         RunA11yTool("dump " + std::to_string(launcher.Pid()), &tree);
         EXPECT_EQ(tree.find("' <- ["), std::string::npos) << tree;
     }
+    // Tab goes round its buttons only: the status lines are no stop.
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(PressKeys(data, {"Tab"}));
+        const std::string focused = Focused(launcher);
+        EXPECT_EQ(focused.rfind("push button ", 0), 0u) << "Tab " << i + 1 << ": " << focused;
+    }
     Shot("data");
 
     ASSERT_TRUE(Press(launcher, "Kestrel3/PLUSのアイテムデータ引継ぎ"));

@@ -20,7 +20,7 @@ dialogSaveDataManager::dialogSaveDataManager(wxWindow* parent, wxWindowID id, co
 
     // The status and the cause below it share a panel of their own, so that
     // neither is taken for the label of the button that follows.
-    m_panelStatus = new wxPanel(this);
+    m_panelStatus = new TextOnlyPanel(this);
     wxBoxSizer* status = new wxBoxSizer(wxVERTICAL);
     m_staticTextUpdated = new wxStaticText(
         m_panelStatus, wxID_ANY, wxString::FromUTF8("最終更新日：2012-03-15 00:00:00"),

@@ -11,6 +11,13 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
+// A panel that holds only text: it never takes the focus itself, so that the
+// keyboard's round never stops on it.
+class TextOnlyPanel : public wxPanel {
+public:
+    explicit TextOnlyPanel(wxWindow* parent) : wxPanel(parent) { m_container.DisableSelfFocus(); }
+};
+
 class dialogSaveDataManager : public wxDialog {
 public:
     dialogSaveDataManager(wxWindow* parent, wxWindowID id = wxID_ANY,
