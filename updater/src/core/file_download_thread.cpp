@@ -91,17 +91,16 @@ wxThread::ExitCode FileDownLoadThread::Entry() {
     const wxString saved = Download(failure);
     const long long total = m_progress->total.load();
     if (saved.empty()) {
-        const bool onTheNetwork = (failure.appError == sr::kErrPatchNotOpened ||
-                                   failure.appError == sr::kErrPatchIncomplete) &&
-                                  failure.net.Failed();
-        if (onTheNetwork) {
-            Send<FileDownloadState::kFailed>(static_cast<long>(failure.net.Code()),
-                                             wxString::FromUTF8(failure.net.Where()),
-                                             failure.appError, total);
-        } else {
-            Send<FileDownloadState::kFailed>(static_cast<long>(m_digestedCount), failure.text,
-                                             failure.appError, total);
+        long extra = static_cast<long>(m_digestedCount);
+        wxString text = failure.text;
+        // A failure on the network hands on its cause and peer instead.
+        if ((failure.appError == sr::kErrPatchNotOpened ||
+             failure.appError == sr::kErrPatchIncomplete) &&
+            failure.net.Failed()) {
+            extra = static_cast<long>(failure.net.Code());
+            text = wxString::FromUTF8(failure.net.Where());
         }
+        Send<FileDownloadState::kFailed>(extra, text, failure.appError, total);
     } else {
         Send<FileDownloadState::kSaved>(static_cast<long>(m_progress->received.load()), saved, 0,
                                         total);
