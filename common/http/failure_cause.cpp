@@ -121,4 +121,9 @@ wxString CauseLine(const NetFailure& failure) {
     return wxString::Format(line, where);
 }
 
+wxString DiskFullCauseLine(const wxString& folder) {
+    return wxString::Format(wxString::FromUTF8("原因: ディスクの空き容量が不足しています（%s）"),
+                            folder);
+}
+
 } // namespace sr::http

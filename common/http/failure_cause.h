@@ -59,4 +59,8 @@ std::string FailureLogLine(const NetFailure& failure);
 // nothing to tell: no failure, or a cancel (the player asked for it).
 wxString CauseLine(const NetFailure& failure);
 
+// The same kind of line for a write that found the disk full, naming the
+// folder it wrote into: "原因: ディスクの空き容量が不足しています（/home/a/.cache）".
+wxString DiskFullCauseLine(const wxString& folder);
+
 } // namespace sr::http
