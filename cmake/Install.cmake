@@ -4,7 +4,8 @@
 #   <prefix>/bin/stonereach                     cd + exec into the installation
 #   <prefix>/lib/stonereach/launcher
 #   <prefix>/lib/stonereach/updater.exe
-#   <prefix>/lib/stonereach/update-installation the updater's elevated entry (pkexec)
+#   <prefix>/lib/stonereach/update-installation the updater's elevated entry (pkexec; not in a shared installation)
+#   <prefix>/lib/stonereach/shared-installation the marker of a shared installation (the package)
 #   <prefix>/lib/stonereach/game/game.exe       the game (the game peer, at SR_GAME_VERSION)
 #   <prefix>/lib/stonereach/game/data/default/testword.bin
 #   <prefix>/lib/stonereach/doc/cacert.pem      SR_CA_BUNDLE, or a link to the system's bundle
@@ -71,7 +72,23 @@ install(CODE "
     execute_process(COMMAND \"${CMAKE_STRIP}\"
       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${SR_INSTALL_DIR}/updater.exe\")
   endif()")
-install(PROGRAMS ${SR_PACKAGING}/update-installation DESTINATION ${SR_INSTALL_DIR})
+# A shared installation (the system package: SR_SHARED_INSTALLATION set in the
+# install's environment, as scripts/package.sh does) carries the marker that
+# makes every player play from an installation of their own, holding the
+# version it ships (common/player_installation.h); it is never updated in
+# place, so it has no elevated entry and no polkit policy. Any other
+# installation is updated where it lies, through pkexec when the player can't
+# write it.
+install(CODE "
+  set(sr_install \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${SR_INSTALL_DIR}\")
+  if(\"\$ENV{SR_SHARED_INSTALLATION}\")
+    message(STATUS \"Installing: \${sr_install}/shared-installation\")
+    file(WRITE \"\${sr_install}/shared-installation\" \"${SR_GAME_VERSION}\")
+  else()
+    file(INSTALL \"${SR_PACKAGING}/update-installation\" DESTINATION \"\${sr_install}\"
+      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                       WORLD_READ WORLD_EXECUTE)
+  endif()")
 install(PROGRAMS ${sr_game} DESTINATION ${SR_INSTALL_DIR}/game)
 install(FILES ${PROJECT_BINARY_DIR}/tools/gamepeer/testword.bin
   DESTINATION ${SR_INSTALL_DIR}/game/data/default)
@@ -98,9 +115,11 @@ install(FILES ${SR_PACKAGING}/debian/copyright ${SR_STAGE}/changelog.Debian.gz
 # The polkit policy names the elevated entry by its absolute path, which is
 # known only when the install runs (cmake --install --prefix, or the package).
 install(CODE "
-  set(SR_APP_ID ${SR_APP_ID})
-  set(SR_ELEVATED_ENTRY \"\${CMAKE_INSTALL_PREFIX}/${SR_INSTALL_DIR}/update-installation\")
-  set(policy \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/share/polkit-1/actions/${SR_APP_ID}.policy\")
-  message(STATUS \"Installing: \${policy}\")
-  configure_file(\"${SR_PACKAGING}/update-policy.in\" \"\${policy}\" @ONLY)
-  file(CHMOD \"\${policy}\" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)")
+  if(NOT \"\$ENV{SR_SHARED_INSTALLATION}\")
+    set(SR_APP_ID ${SR_APP_ID})
+    set(SR_ELEVATED_ENTRY \"\${CMAKE_INSTALL_PREFIX}/${SR_INSTALL_DIR}/update-installation\")
+    set(policy \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/share/polkit-1/actions/${SR_APP_ID}.policy\")
+    message(STATUS \"Installing: \${policy}\")
+    configure_file(\"${SR_PACKAGING}/update-policy.in\" \"\${policy}\" @ONLY)
+    file(CHMOD \"\${policy}\" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  endif()")

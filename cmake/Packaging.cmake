@@ -1,5 +1,6 @@
 # The Debian package, made by CPack from the install rules (scripts/package.sh):
-# the installation under /usr, runtime dependencies found by dpkg-shlibdeps.
+# a shared installation under /usr (each player plays from a copy of their
+# own), runtime dependencies found by dpkg-shlibdeps.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME stonereach)
 set(CPACK_PACKAGE_VERSION ${SR_GAME_VERSION})
@@ -27,12 +28,13 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.hollowpeak.example/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# doc/cacert.pem links to the system's bundle; pkexec runs the updater of the
-# system-wide installation. The launcher opens libcurl (its OpenSSL build) at
+# doc/cacert.pem links to the system's bundle. The package's installation is a
+# shared one (scripts/package.sh), which players never update in place, so it
+# needs no pkexec. The launcher opens libcurl (its OpenSSL build) at
 # the first secure request, so dpkg-shlibdeps can't see it: sign-in and save
 # data need it. The libcrypto it opens at the first digest comes with libssl3,
 # which the scan finds through the updater's own link.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "ca-certificates, pkexec, libcurl4 (>= 7.85)")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "ca-certificates, libcurl4 (>= 7.85)")
 # The launcher opens the pad library only when the settings look for pads, so
 # dpkg-shlibdeps can't see it; without it the game is played without pads.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsdl2-2.0-0")

@@ -11,6 +11,10 @@ namespace platform {
 struct Config {
     // Root of the registry stand-in; empty means the per-user default (see registry.h).
     std::string registryRoot;
+    // Root of the machine-wide hive when registryRoot is empty; empty means
+    // "registry" beside the running program (see registry.h). A player's own
+    // copy of a shared installation keeps its machine-wide values there.
+    std::string machineRegistryRoot;
     // The runtime folder; empty means the default (see runtime_dir.h).
     std::string runtimeFolder;
     // Name of the "ANSI code page" as the toolkit's converters know it.

@@ -1,7 +1,9 @@
 #include "platform/program_spawn.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -50,6 +52,29 @@ long SpawnProgram(const std::string& path, const std::vector<std::string>& args,
     }
     error = 0;
     return pid;
+}
+
+std::string FindProgramOnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    if (name.empty() || name.find('/') != std::string::npos || path == nullptr) {
+        return std::string();
+    }
+    const std::string folders = path;
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string folder = folders.substr(start, end - start);
+        // An empty entry (or a relative one) would name the working directory:
+        // never a place to take a program from.
+        if (!folder.empty() && folder.front() == '/') {
+            const std::string candidate = folder + "/" + name;
+            if (::access(candidate.c_str(), X_OK) == 0) {
+                return candidate;
+            }
+        }
+        start = end + 1;
+    }
+    return std::string();
 }
 
 int OpenChildWatch(long pid) {

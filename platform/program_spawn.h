@@ -28,6 +28,10 @@ struct ChildExit {
 // with `error` set to the errno of the failure (ENOENT, EACCES, ENOEXEC, ...).
 long SpawnProgram(const std::string& path, const std::vector<std::string>& args, int& error);
 
+// The program that the search path ($PATH) finds under `name` (a name without
+// '/'), or empty when none of its folders holds a runnable file of that name.
+std::string FindProgramOnPath(const std::string& name);
+
 // A descriptor that becomes readable when child `pid` has ended; -1 when the
 // system has none (the caller then polls ReapChild). The caller closes it.
 int OpenChildWatch(long pid);

@@ -68,8 +68,12 @@ std::string RegistryRoot() {
 }
 
 std::string MachineRegistryRoot(const std::string& programFolder) {
-    if (!CurrentConfig().registryRoot.empty()) {
+    const Config config = CurrentConfig();
+    if (!config.registryRoot.empty()) {
         return RegistryRoot();
+    }
+    if (!config.machineRegistryRoot.empty()) {
+        return config.machineRegistryRoot;
     }
     const std::string beside = programFolder + "/registry";
     return !programFolder.empty() && IsFolder(beside) ? beside : RegistryRoot();

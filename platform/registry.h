@@ -54,7 +54,8 @@ private:
 std::string RegistryRoot();
 
 // The root folder of the machine-wide hive: the configured root when set, else
-// "<programFolder>/registry" when that folder exists, else RegistryRoot().
+// the configured machine-wide root when set, else "<programFolder>/registry"
+// when that folder exists, else RegistryRoot().
 std::string MachineRegistryRoot(const std::string& programFolder);
 // The same for the running program.
 std::string MachineRegistryRoot();

@@ -13,8 +13,10 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/d
 cmake --build "$BUILD" --target launcher updater gamepeer patchbuilder sr_installation
 mkdir -p "$DIST"
 # dpkg-shlibdeps runs as part of the package and names the libraries the
-# programs need; fakeroot gives the files root as their owner.
-(cd "$BUILD" && fakeroot cpack -G DEB -B "$DIST" >/dev/null)
+# programs need; fakeroot gives the files root as their owner. The package's
+# installation is shared: each player plays from a copy of their own
+# (SR_SHARED_INSTALLATION, cmake/Install.cmake).
+(cd "$BUILD" && SR_SHARED_INSTALLATION=1 fakeroot cpack -G DEB -B "$DIST" >/dev/null)
 rm -rf "$DIST/_CPack_Packages"
 PACKAGE="$(ls -t "$DIST"/stonereach_*.deb | head -n 1)"
 echo "package: $PACKAGE"

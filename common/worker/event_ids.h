@@ -17,5 +17,6 @@ constexpr int kTakeOver = 6008;         // the take-over of an earlier title's s
 constexpr int kHandshake = 6009;        // the game's service name hand-shake
 constexpr int kIpcCheckTimer = 6010;    // timer: the game's liveness check
 constexpr int kCloseTimer = 6011;       // timer: delayed close after the game's conversation
+constexpr int kElevatedUpdate = 6012;   // the updater run with an administrator's rights
 
 } // namespace sr::events

@@ -6,11 +6,14 @@
 #include "common/status_log.h"
 #include "launcher/src/core/savedata/save_snapshot_command.h"
 #include "launcher/src/core/stale_temporaries.h"
+#include "launcher/src/core/startup/player_installation_entry.h"
 #include "launcher/src/core/startup/skip_update.h"
 #include "launcher/src/ui/command_line.h"
 #include "launcher/src/ui/main_frame.h"
+#include "launcher/src/ui/message_boxes.h"
 #include "launcher/src/ui/production_services.h"
 #include "platform/machine_identity.h"
+#include "platform/registry.h"
 
 #include <iostream>
 #include <wx/image.h>
@@ -42,6 +45,21 @@ bool MyApp::OnInit() {
     if (RunSaveSnapshotCommand(CommandLine(), std::cout, commandExit)) {
         std::cout.flush();
         SetCommandExitCode(commandExit);
+        return false;
+    }
+
+    // A launcher of a shared installation plays from the player's own, which
+    // it makes at the first start; only now, while no other launcher of this
+    // user can be making it too.
+    wxString why;
+    if (EnterPlayerInstallation(platform::ProgramFolder(), true, why) ==
+        InstallationEntry::kFailed) {
+        ShowMessageBox(
+            nullptr, wxString::FromUTF8("インストールの準備に失敗しました"),
+            wxString::FromUTF8("ゲームのファイルをホームフォルダーに用意できませんでした。"
+                               "\n\nディスクの空き容量と、ホームフォルダーに書き込めるか"
+                               "を確認してください。"),
+            LauncherView::Icon::kError, wxString::FromUTF8("原因: ") + why);
         return false;
     }
 

@@ -2,7 +2,9 @@
 
 #include "common/platform_setup.h"
 #include "common/settings.h"
+#include "launcher/src/core/startup/player_installation_entry.h"
 #include "launcher/src/core/support/support_bundle_command.h"
+#include "platform/registry.h"
 
 #include <iostream>
 #include <wx/app.h>
@@ -49,6 +51,10 @@ bool RunConsoleCommand(int& exitCode) {
         return true;
     }
     sr::ConfigurePlatform(sr::Settings::Get());
+    // The bundle describes the installation the player plays from; the
+    // command doesn't make one.
+    wxString why;
+    EnterPlayerInstallation(platform::ProgramFolder(), false, why);
     exitCode = RunSupportBundleCommand(CommandLine(), std::cout);
     std::cout.flush();
     return true;

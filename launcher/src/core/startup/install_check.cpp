@@ -2,6 +2,7 @@
 
 #include "common/app_error.h"
 #include "common/installed_version.h"
+#include "launcher/src/core/startup/updater_hand_over.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -39,6 +40,7 @@ int CheckInstallation(InstallLayout& layout) {
     if (!ReadInstalledVersion(layout.version)) {
         return sr::kErrVersionMissing;
     }
+    layout.writable = InstallationWritable(layout.startFolder);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "launcher/src/core/startup/startup_sequence.h"
 
 #include "common/app_error.h"
+#include "common/updater_exit.h"
 #include "common/worker/run_behind_wait.h"
 #include "launcher/src/core/game/game_status_pool.h"
 #include "launcher/src/core/startup/updater_hand_over.h"
@@ -57,16 +58,26 @@ bool StartupSequence::RunOnce() {
     if (m_stage != Stage::kConstructed) {
         return true;
     }
-    if (m_takeSkipUpdate()) {
-        SignInAutomatically();
-        return m_stage != Stage::kClosing;
-    }
-    m_stage = Stage::kCheckingVersion;
-    if (!StartCheckVersion()) {
+    bool skipCheck = m_takeSkipUpdate();
+    for (;;) {
+        if (skipCheck) {
+            SignInAutomatically();
+            return m_stage != Stage::kClosing;
+        }
+        m_stage = Stage::kCheckingVersion;
+        m_afterHandOver = AfterHandOver::kClose;
+        if (StartCheckVersion()) {
+            break;
+        }
         if (m_stage != Stage::kHandingOver) {
             m_stage = Stage::kClosing;
+            return false;
         }
-        return false;
+        if (m_afterHandOver == AfterHandOver::kClose) {
+            return false;
+        }
+        // An elevated update has ended and we are still here.
+        skipCheck = m_afterHandOver == AfterHandOver::kSkipCheck;
     }
     switch (m_checkState) {
     case VersionCheckState::kAnswered:
@@ -191,13 +202,105 @@ void StartupSequence::TakeOutcome(sr::WaitEnd end) {
 
 void StartupSequence::StartUpdater() {
     m_stage = Stage::kHandingOver;
+    m_afterHandOver = AfterHandOver::kClose;
     // The updater replaces our files, so it must not find us in its way: we
-    // close right after this. The working directory goes back to where we
-    // were started, which is where the updater lives.
+    // close right after this, unless it runs elevated. The working directory
+    // goes back to where we were started, which is where the updater lives.
     wxSetWorkingDirectory(m_layout.startFolder);
-    StartUpdaterCommand(UpdaterCommand(m_layout.startFolder, m_layout.updaterPath,
-                                       OwnPathForUpdater(m_ownPath, m_layout.startFolder),
-                                       InstallationWritable(m_layout.startFolder)));
+    const std::vector<wxString> command =
+        UpdaterCommand(m_layout.startFolder, m_layout.updaterPath,
+                       OwnPathForUpdater(m_ownPath, m_layout.startFolder), m_layout.writable);
+    if (m_layout.writable) {
+        StartUpdaterCommand(command);
+        return;
+    }
+    m_afterHandOver = RunElevatedUpdater(command);
+    // "game" and "." mean the game's folder again, as after the installation
+    // check.
+    wxSetWorkingDirectory(wxFileName(m_layout.gamePath).GetPath());
+}
+
+StartupSequence::AfterHandOver
+StartupSequence::RunElevatedUpdater(const std::vector<wxString>& command) {
+    std::vector<std::string> argv;
+    for (const wxString& arg : command) {
+        argv.push_back(std::string(arg.fn_str()));
+    }
+    sr::WaitOptions wait;
+    wait.title = wxString::FromUTF8("アップデート");
+    wait.message = wxString::FromUTF8(
+        "管理者の権限で更新プログラムを実行しています。\n\n更新が終わるまでお待ちください。");
+    wait.canAbort = false;
+    const sr::WaitEnd end =
+        sr::RunBehindWait(m_elevated, m_view, wait, [&argv](std::shared_ptr<sr::OwnerLink> link) {
+            return std::make_unique<ElevatedUpdateThread>(std::move(link), argv);
+        });
+    if (end == sr::WaitEnd::kViewGone) {
+        m_viewGone = true;
+        return AfterHandOver::kClose;
+    }
+    const ElevatedUpdateNotice result = WaitOutcome(end, m_elevated);
+    switch (result.state) {
+    case ElevatedUpdateState::kNotStarted:
+    case ElevatedUpdateState::kCancelled:
+        return AfterHandOver::kClose; // no thread (0x55, logged and shown)
+    case ElevatedUpdateState::kNotRun:
+        wxLogStatus("StartupSequence: the elevated updater was not started: %s not found or not "
+                    "runnable (errno %ld)",
+                    result.text, result.extra);
+        TellElevatedOutcome(
+            false,
+            wxString::Format(wxString::FromUTF8(
+                                 "原因: 管理者の権限で起動するためのプログラム（%s）がありません"),
+                             result.text));
+        return AfterHandOver::kSkipCheck;
+    case ElevatedUpdateState::kEnded:
+        break;
+    }
+    wxLogStatus("StartupSequence: the elevated updater ended: %s", result.text);
+    if (result.value != 0) {
+        TellElevatedOutcome(
+            true, wxString::Format(
+                      wxString::FromUTF8("原因: 更新プログラムがシグナル %ld で終了しました"),
+                      result.extra));
+        return AfterHandOver::kClose;
+    }
+    switch (result.extra) {
+    case kUpdaterExitComplete:
+        return AfterHandOver::kCheckAgain;
+    case kUpdaterExitComeBackSkipping:
+        return AfterHandOver::kSkipCheck;
+    case kUpdaterExitFailed:
+        return AfterHandOver::kClose; // the updater's window told the player
+    case kPkexecNotAuthorized:
+        TellElevatedOutcome(
+            false, wxString::FromUTF8("原因: 管理者の認証が取り消されたか、許可されませんでした"));
+        return AfterHandOver::kSkipCheck;
+    case kPkexecNoAuthentication:
+        TellElevatedOutcome(
+            false,
+            wxString::FromUTF8(
+                "原因: 管理者の認証ができませんでした（認証の窓口がないか、認証に失敗しました）"));
+        return AfterHandOver::kSkipCheck;
+    default:
+        TellElevatedOutcome(
+            true, wxString::Format(
+                      wxString::FromUTF8("原因: 更新プログラムが終了コード %ld で終了しました"),
+                      result.extra));
+        return AfterHandOver::kClose;
+    }
+}
+
+void StartupSequence::TellElevatedOutcome(bool started, const wxString& cause) {
+    wxLogStatus("StartupSequence: the player was told: %s", cause);
+    const char* caption =
+        started ? "アップデートが正常に終了しませんでした" : "アップデートを開始できませんでした";
+    const char* message = started ? "更新プログラムが正常に終了しませんでした。\n\n"
+                                    "もう一度ゲームを起動してください。"
+                                  : "管理者の権限で更新プログラムを実行できませんでした。\n\n"
+                                    "今回は更新せずに起動します。";
+    m_view.ShowMessageWithCause(wxString::FromUTF8(caption), wxString::FromUTF8(message),
+                                Icon::kWarning, cause);
 }
 
 void StartupSequence::LoadResultsPool() {

@@ -16,9 +16,11 @@
 #include "launcher/src/core/launcher_services.h"
 #include "launcher/src/core/launcher_view.h"
 #include "launcher/src/core/signin/sign_in_flow.h"
+#include "launcher/src/core/startup/elevated_update_job.h"
 #include "launcher/src/core/startup/install_check.h"
 #include "launcher/src/core/startup/skip_update.h"
 
+#include <vector>
 #include <wx/string.h>
 
 class StartupSequence {
@@ -55,8 +57,15 @@ public:
     // recording the code of a failed check. True when the launcher may go on
     // (also offline), false when it must close.
     bool StartCheckVersion();
-    // Goes back to the start folder and starts the updater with our own path
-    // as its only argument. The result isn't checked: we close either way.
+    // Goes back to the start folder and starts the updater. An updater that
+    // may write the installation gets our own path as its only argument and
+    // starts us again when it ends: we close at once. An elevated one
+    // (pkexec) is waited for behind a wait, since it can't start us again:
+    // when it could not start (the prompt dismissed, no authentication agent,
+    // no pkexec) the player is told why and the sequence goes on as after a
+    // cancelled update; after a complete update it checks again; after a
+    // cancel or a patch that changed nothing it goes on without a check;
+    // after a failure (the updater showed it) we close.
     void StartUpdater();
     // Adds the current user's saved results to the pool.
     void LoadResultsPool();
@@ -73,6 +82,15 @@ private:
     void TakeOutcome(sr::WaitEnd end);
     // Signs in automatically and loads the pool after a success.
     void SignInAutomatically();
+    // How the sequence goes on after the hand-over.
+    enum class AfterHandOver { kClose, kCheckAgain, kSkipCheck };
+    // Runs `command` elevated and waits for it; what follows from its end.
+    AfterHandOver RunElevatedUpdater(const std::vector<wxString>& command);
+    // Tells the player, and the log, why the elevated updater didn't run
+    // (`started` false: the launcher goes on without it), or that it ended in
+    // a way it never ends by itself (a signal, an unknown status: the
+    // launcher closes).
+    void TellElevatedOutcome(bool started, const wxString& cause);
 
     LauncherView& m_view;
     const LauncherServices& m_services;
@@ -89,5 +107,9 @@ private:
     bool m_viewGone = false;
     // The user whose results file the pool has taken in; empty before a load.
     wxString m_poolLoadedFor;
-    sr::JobOwner<VersionCheckJob> m_check; // last: cancelled and joined before the rest goes
+    AfterHandOver m_afterHandOver = AfterHandOver::kClose;
+    // Last: joined before the rest goes. The elevated updater is waited for,
+    // never stopped.
+    sr::JobOwner<ElevatedUpdateJob> m_elevated;
+    sr::JobOwner<VersionCheckJob> m_check;
 };

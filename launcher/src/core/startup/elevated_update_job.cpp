@@ -1,0 +1,47 @@
+#include "launcher/src/core/startup/elevated_update_job.h"
+
+#include "platform/program_spawn.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <utility>
+#include <wx/log.h>
+
+namespace {
+
+// How often the worker looks whether pkexec has ended.
+constexpr std::chrono::milliseconds kPoll{100};
+
+} // namespace
+
+ElevatedUpdateThread::ElevatedUpdateThread(std::shared_ptr<sr::OwnerLink> owner,
+                                           std::vector<std::string> command)
+    : Job(std::move(owner), 0), m_command(std::move(command)) {}
+
+wxThread::ExitCode ElevatedUpdateThread::Entry() {
+    const std::string& name = m_command.front();
+    const std::string program =
+        name.find('/') == std::string::npos ? platform::FindProgramOnPath(name) : name;
+    int error = ENOENT;
+    const std::vector<std::string> args(m_command.begin() + 1, m_command.end());
+    const long pid = program.empty() ? 0 : platform::SpawnProgram(program, args, error);
+    if (pid == 0) {
+        wxLogStatus("ElevatedUpdateThread: %s could not be started: %s", name,
+                    std::strerror(error));
+        Send<ElevatedUpdateState::kNotRun>(error, wxString::FromUTF8(name));
+        return 0;
+    }
+    wxLogStatus("ElevatedUpdateThread: %s started: pid %ld", program, pid);
+    // No cancel ends this wait: what pkexec runs writes the game.
+    platform::ChildExit exit;
+    while (!platform::ReapChild(pid, exit)) {
+        std::this_thread::sleep_for(kPoll);
+    }
+    const std::string how = platform::DescribeChildExit(exit);
+    wxLogStatus("ElevatedUpdateThread: %s ended: %s", program, how);
+    Send<ElevatedUpdateState::kEnded>(exit.code, wxString::FromUTF8(how), 0,
+                                      exit.signalled ? 1 : 0);
+    return 0;
+}

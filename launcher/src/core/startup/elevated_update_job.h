@@ -1,0 +1,57 @@
+// The updater of an installation the player can't write, run with an
+// administrator's rights through pkexec, and waited for: pkexec ends when the
+// updater does, with its exit status, or with one of its own when it could
+// not run it (126: the player dismissed the prompt or was refused; 127: no
+// authentication agent, or authentication failed). The launcher waits so
+// that it can say why an update didn't start, and give the player their own
+// launcher back afterwards (the updater runs as another user and can't start
+// it for them).
+//
+// The updater rewrites the game: once started it is never stopped, and a
+// cancel of this job only waits longer (its owner's Stop joins it when the
+// updater has ended).
+#pragma once
+
+#include "common/worker/event_ids.h"
+#include "common/worker/job.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+enum class ElevatedUpdateState : int {
+    kNotStarted = 0,
+    // pkexec has ended: extra is its exit status, or the number of the signal
+    // that ended it when value is 1; text describes it for the log.
+    kEnded = 1,
+    // pkexec could not be started: extra is the errno (ENOENT when the search
+    // path has none), text the program looked for.
+    kNotRun = 2,
+    kCancelled = 5,
+};
+
+struct ElevatedUpdateJob {
+    using State = ElevatedUpdateState;
+    static constexpr State kSent[] = {State::kEnded, State::kNotRun};
+    static constexpr State kEnds[] = {State::kEnded, State::kNotRun};
+    static constexpr int EventId(State) { return sr::events::kElevatedUpdate; }
+};
+
+using ElevatedUpdateNotice = sr::JobNotice<ElevatedUpdateJob>;
+
+// pkexec's own exit statuses.
+inline constexpr long kPkexecNotAuthorized = 126;
+inline constexpr long kPkexecNoAuthentication = 127;
+
+class ElevatedUpdateThread : public sr::Job<ElevatedUpdateJob> {
+public:
+    // `command`: the program (looked up on the search path when it has no
+    // '/') and its arguments.
+    ElevatedUpdateThread(std::shared_ptr<sr::OwnerLink> owner, std::vector<std::string> command);
+
+protected:
+    ExitCode Entry() override;
+
+private:
+    std::vector<std::string> m_command;
+};
