@@ -188,7 +188,8 @@ TEST_F(InstalledPackageTest, APlayerUpdatesTheirOwnGameWithoutAPassword) {
     std::string dialog;
     ASSERT_TRUE(WaitForWindow("^サインイン$", &dialog));
     ASSERT_TRUE(CloseWindow(dialog));
-    ASSERT_TRUE(WaitForMainWindowTitle("Kestrelmark -Umbravale- Ver.1.1.0 (オフライン)"));
+    std::string main;
+    ASSERT_TRUE(WaitForWindow("^Kestrelmark -Umbravale- Ver\\.1\\.1\\.0 \\(オフライン\\)$", &main));
 
     EXPECT_EQ(sr_test::ReadFile(OwnInstallation() + kMachineKey), "1.1.0");
     EXPECT_EQ(Md5OfFile(OwnInstallation() + "/game/game.exe"), m_md5.at("1.1.0"));
@@ -241,7 +242,9 @@ TEST_F(InstalledPackageTest, AnElevatedUpdateThatCantStartSaysWhyAndTheGameStill
         std::string dialog;
         ASSERT_TRUE(WaitForWindow("^サインイン$", &dialog));
         ASSERT_TRUE(CloseWindow(dialog));
-        ASSERT_TRUE(WaitForMainWindowTitle("Kestrelmark -Umbravale- Ver.1.0.0 (オフライン)"));
+        std::string main;
+        ASSERT_TRUE(
+            WaitForWindow("^Kestrelmark -Umbravale- Ver\\.1\\.0\\.0 \\(オフライン\\)$", &main));
         m_command.Stop();
     }
     EXPECT_EQ(Md5OfFile(installation + "/game/game.exe"), m_md5.at("1.0.0"));
