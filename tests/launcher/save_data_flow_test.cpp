@@ -9,15 +9,19 @@
 #include "tests/support/test_env.h"
 #include "tests/support/thread_event_recorder.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/zipstrm.h>
 
 namespace {
 
@@ -54,9 +58,11 @@ protected:
             }
             return CallResult(listResult_, 0x57, listFailure_);
         };
-        services_.upload = [this](const wxString& product, const wxString&, const wxMemoryBuffer&,
+        services_.upload = [this](const wxString& product, const wxString&,
+                                  const wxMemoryBuffer& package,
                                   sr::endpoints::SaveUploadReply& reply, const sr::CancelFlag&) {
             ++uploads_;
+            uploaded_ = package;
             EXPECT_EQ(product, "27");
             reply.returnCode = returnCode_;
             return CallResult(callResult_, callResult_ == CallResult::kDone ? 0 : 0x56);
@@ -123,6 +129,7 @@ protected:
     std::int32_t returnCode_ = 0;
     wxMemoryBuffer package_;
     int uploads_ = 0;
+    wxMemoryBuffer uploaded_; // the package of the last upload
 };
 
 TEST_F(SaveDataFlowTest, ListStatesSetTheStatusLineAndButtons) {
@@ -224,6 +231,29 @@ TEST_F(SaveDataFlowTest, UploadReportsEveryOutcome) {
     EXPECT_EQ(uploads_, sent);
     EXPECT_EQ(view_.messages,
               std::vector<std::string>{failed + "ローカルのセーブデータに問題があります。"});
+}
+
+// The archive holds files only: a subfolder is named by its files, and an
+// empty folder is not carried.
+TEST_F(SaveDataFlowTest, AnUploadCarriesFileEntriesOnly) {
+    sr_test::WriteFile(save_ + "sub/a.dat", "a");
+    fs::create_directories(save_ + "emptydir");
+    const std::vector<std::string> messages = Push(&SaveDataFlow::PushUpload, CallResult::kDone, 0);
+    ASSERT_EQ(uploads_, 1) << (messages.empty() ? "" : messages[0]);
+
+    wxMemoryBuffer archive;
+    sr::endpoints::ReadStatus status;
+    ASSERT_TRUE(sr::endpoints::ReadSavePackage(uploaded_.GetData(), uploaded_.GetDataLen(), archive,
+                                               status));
+    wxMemoryInputStream memory(archive.GetData(), archive.GetDataLen());
+    wxZipInputStream zip(memory);
+    std::vector<std::string> entries;
+    std::unique_ptr<wxZipEntry> entry;
+    while (entry.reset(zip.GetNextEntry()), entry) {
+        entries.push_back(entry->GetInternalName().utf8_string() + (entry->IsDir() ? "/" : ""));
+    }
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"g00.sav", "sub/a.dat"}));
 }
 
 TEST_F(SaveDataFlowTest, DownloadReportsEveryOutcomeAndReplacesTheFolderOnlyOnSuccess) {
