@@ -4,7 +4,9 @@
 #include "common/registry_store.h"
 #include "launcher/src/core/savedata/save_data_flow.h"
 #include "launcher/src/core/user_folders.h"
+#include "tests/launcher/folder_names.h"
 #include "tests/launcher/save_data_test_view.h"
+#include "tests/launcher/small_disk.h"
 #include "tests/launcher/unpackable_entries.h"
 #include "tests/support/test_env.h"
 #include "tests/support/thread_event_recorder.h"
@@ -16,7 +18,9 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/log.h>
@@ -323,6 +327,36 @@ TEST_F(SaveDataFlowTest, DownloadReportsEveryOutcomeAndReplacesTheFolderOnlyOnSu
                                        "ウンロードおよび展開が正常に完了しました。"});
     EXPECT_EQ(sr_test::ReadFile(save_ + "g00.sav"), "cloud save");
     EXPECT_FALSE(fs::exists(save_ + "old.sav"));
+}
+
+// The cloud data is fine when the disk is full: the player is told that the
+// save data wasn't written, and why, and the save folder stays as it was.
+TEST_F(SaveDataFlowTest, ADownloadOntoAFullDiskSaysTheSaveDataWasNotWritten) {
+    const std::string remote = sr_test::TestDir() + "/remote";
+    const std::string noise = sr_test::Incompressible(200000);
+    sr_test::WriteFile(remote + "/g00.sav", noise);
+    const std::string saveFolder = save_.substr(0, save_.size() - 1); // without the '/'
+    const std::string userFolder = fs::path(saveFolder).parent_path().string();
+    const sr_test::SmallDisk disk(userFolder, 64 * 1024);
+    ASSERT_TRUE(disk.Mounted()) << disk.Why();
+    sr_test::WriteFile(save_ + "g00.sav", "local save");
+
+    auto flow = Open();
+    view_.messages.clear();
+    view_.causes.clear();
+    view_.answers = {true};
+    package_ = PackageOf(remote);
+    flow->PushDownload();
+    EXPECT_EQ(view_.messages,
+              std::vector<std::string>{
+                  "データの展開に失敗しました|セーブデータを書き込めませんでした。"});
+    EXPECT_EQ(view_.causes,
+              std::vector<std::string>{
+                  sr::http::DiskFullCauseLine(wxString::FromUTF8(saveFolder)).utf8_string()});
+    EXPECT_EQ(sr_test::ReadFile(save_ + "g00.sav"), "local save");
+    EXPECT_EQ(sr_test::FileTree(userFolder),
+              (std::map<std::string, std::string>{{"save/g00.sav", "local save"}}));
+    EXPECT_EQ(sr_test::Names(userFolder), std::set<std::string>{"save"});
 }
 
 TEST_F(SaveDataFlowTest, AnAbortedWaitShowsNothing) {

@@ -48,6 +48,7 @@ enum class SaveArchiveResult {
     kDamaged,           // unpack: not a complete archive (damaged deflate data,
                         // CRC or size mismatch, truncated, no central directory)
     kWriteFailed,       // the new folder or one of its entries can't be written
+    kDiskFull,          // unpack: the same for lack of space (ENOSPC, EDQUOT)
     kSwapFailed,        // the folders couldn't be swapped; the old one is in place
     kCancelled,         // unpack: given up before the swap; the save folder is untouched
 };

@@ -29,6 +29,8 @@ const char* SaveArchiveResultName(SaveArchiveResult result) {
         return "damaged";
     case SaveArchiveResult::kWriteFailed:
         return "write failed";
+    case SaveArchiveResult::kDiskFull:
+        return "disk full";
     case SaveArchiveResult::kSwapFailed:
         return "swap failed";
     case SaveArchiveResult::kCancelled:
