@@ -114,6 +114,10 @@ bool WriteRegValue(const char* name, const wxString& value) {
     if (!name) {
         return true;
     }
+    return WriteRegValues({{name, value}});
+}
+
+bool WriteRegValues(const RegValueList& values) {
     const platform::RegKey key = RegStoreKey();
     const std::string passPhrase = MakeRegPassPhrase();
 
@@ -126,20 +130,22 @@ bool WriteRegValue(const char* name, const wxString& value) {
         map.clear();
     }
 
-    if (value.empty()) {
-        map.erase(name);
-    } else {
-        const wxScopedCharBuffer utf8 = value.utf8_str();
-        map[name] = std::string(utf8.data(), utf8.length());
+    for (const auto& [name, value] : values) {
+        if (value.empty()) {
+            map.erase(name);
+        } else {
+            const wxScopedCharBuffer utf8 = value.utf8_str();
+            map[name] = std::string(utf8.data(), utf8.length());
+        }
     }
 
     // Failures of the store itself are not the caller's concern: it treats the
-    // value as written and finds it unset on the next read. The status log
+    // values as written and finds them unset on the next read. The status log
     // still tells a developer why.
     std::string updated;
     if (!EncodeRegStore(map, passPhrase, updated) || !key.Create() ||
         !key.SetBinary(kRegStoreValueName, updated)) {
-        wxLogStatus("WriteRegValue: the store in %s was not written", key.FolderPath());
+        wxLogStatus("WriteRegValues: the store in %s was not written", key.FolderPath());
     }
     return true;
 }

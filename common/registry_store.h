@@ -10,6 +10,8 @@
 #include "platform/registry.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 #include <wx/string.h>
 
 // True and the stored text when the store can be read and holds `name`; false
@@ -21,6 +23,17 @@ bool ReadRegValue(const char* name, wxString& value);
 // whole store crash-safely. A store that can't be read is replaced by a map
 // holding only this entry. Returns true in every case.
 bool WriteRegValue(const char* name, const wxString& value);
+
+// Name/value pairs for WriteRegValues, applied in order (a later pair of the
+// same name wins).
+using RegValueList = std::vector<std::pair<std::string, wxString>>;
+
+// Sets (or, for an empty text, removes) every value of `values` in one
+// rewrite of the store: a reader, or a crash at any moment, sees all of the
+// changes or none of them. Values that belong together (a remembered
+// sign-in) go through here, never through WriteRegValue one by one. Returns
+// true in every case, as WriteRegValue does.
+bool WriteRegValues(const RegValueList& values);
 
 // The registry pass phrase: fixed prefix + computer name + fixed suffix, as
 // UTF-8 bytes. Built anew at every call, never stored.

@@ -60,10 +60,13 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-bool Fail(std::string* error, const std::string& what) {
+// Reports `failedErrno` (the failed call's errno, taken before anything else
+// could change it) as the reason and leaves it in errno for the caller.
+bool Fail(std::string* error, int failedErrno, const char* what, const std::string& subject) {
     if (error) {
-        *error = what + ": " + std::strerror(errno);
+        *error = std::string(what) + " " + subject + ": " + std::strerror(failedErrno);
     }
+    errno = failedErrno;
     return false;
 }
 
@@ -112,23 +115,21 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::size_t 
     std::string tmpl;
     const int fd = CreateLockedTemporary(path, tmpl);
     if (fd < 0) {
-        return Fail(error, "create " + tmpl);
+        return Fail(error, errno, "create", tmpl);
     }
     const bool written = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 &&
                          WriteAll(fd, static_cast<const char*>(data), size) && ::fsync(fd) == 0;
     if (!written) {
-        const int savedErrno = errno;
+        const int writeErrno = errno;
         ::unlink(tmpl.c_str());
         ::close(fd);
-        errno = savedErrno;
-        return Fail(error, "write " + tmpl);
+        return Fail(error, writeErrno, "write", tmpl);
     }
     if (::rename(tmpl.c_str(), path.c_str()) != 0) {
         const int renameErrno = errno;
         ::unlink(tmpl.c_str());
         ::close(fd);
-        errno = renameErrno;
-        return Fail(error, "rename to " + path);
+        return Fail(error, renameErrno, "rename to", path);
     }
     ::close(fd);
     // The rename itself must reach the disk too, or a power cut could bring
@@ -139,6 +140,10 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::size_t 
         ::close(dirFd);
     }
     return true;
+}
+
+bool IsDiskFull(int error) {
+    return error == ENOSPC || error == EDQUOT;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out) {

@@ -13,9 +13,14 @@ namespace platform {
 
 // Writes `size` bytes to `path` atomically with permission bits `mode`.
 // The folder must exist. Returns false (and leaves the old file in place) on
-// any failure; `error`, when given, receives a short reason.
+// any failure; `error`, when given, receives a short reason, and errno holds
+// the error of the call that failed (IsDiskFull tells a full disk).
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size,
                          int mode = 0644, std::string* error = nullptr);
+
+// Whether a write's errno means that the disk, or the user's share of it,
+// is full (ENOSPC, EDQUOT): the player can do something about that one.
+bool IsDiskFull(int error);
 
 // Reads a whole file; false when it can't be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& out);

@@ -133,6 +133,31 @@ TEST_F(RegistryStore, EmptyTextRemovesTheEntryAndStillRewritesTheStore) {
     EXPECT_EQ(Hex(StoredPlain()), Hex("\x81\xa8UserName\xa1n"));
 }
 
+TEST_F(RegistryStore, SeveralValuesAreSetAndRemovedInOneWrite) {
+    WriteRegValue("Email", "e@example.com");
+    WriteRegValue("Password", "old");
+    EXPECT_TRUE(WriteRegValues({{"UserName", "first"},
+                                {"Email", ""},
+                                {"LastSignInUser", "n"},
+                                {"Password", "new"},
+                                {"UserName", "n"}}))
+        << "an empty text removes, a later pair of the same name wins";
+    EXPECT_EQ(Hex(StoredPlain()), Hex("\x83"
+                                      "\xae"
+                                      "LastSignInUser\xa1n"
+                                      "\xa8"
+                                      "Password\xa3new"
+                                      "\xa8"
+                                      "UserName\xa1n"));
+
+    platform::OverrideComputerNameForTesting("host-b");
+    EXPECT_TRUE(WriteRegValues({{"Email", "b@example.com"}, {"UserName", ""}}))
+        << "a store that can't be read starts over";
+    EXPECT_EQ(Hex(StoredPlain()), Hex("\x81\xa5"
+                                      "Email\xad"
+                                      "b@example.com"));
+}
+
 TEST_F(RegistryStore, RenamedComputerReadsNothingAndStartsAFreshMap) {
     WriteRegValue("Email", "e");
     WriteRegValue("UserName", "n");

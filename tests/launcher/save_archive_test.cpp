@@ -53,7 +53,8 @@ void SetTime(const std::string& path, time_t when) {
 struct Entry {
     std::string name; // code-page bytes
     std::string data;
-    bool link = false; // marked as a symbolic link made on Unix
+    bool link = false;   // marked as a symbolic link made on Unix
+    bool folder = false; // a folder entry ("name/"), as other programs write them
 };
 
 // An archive as another program might write it; names go in byte for byte.
@@ -62,6 +63,10 @@ std::string BuildArchive(const std::vector<Entry>& entries) {
     {
         wxZipOutputStream zip(memory, -1, wxConvISO8859_1);
         for (const Entry& e : entries) {
+            if (e.folder) {
+                zip.PutNextDirEntry(wxString(e.name.data(), wxConvISO8859_1, e.name.size()));
+                continue;
+            }
             auto* entry = new wxZipEntry(wxString(e.name.data(), wxConvISO8859_1, e.name.size()));
             if (e.link) {
                 entry->SetSystemMadeBy(wxZIP_SYSTEM_UNIX);
@@ -125,7 +130,9 @@ protected:
     std::string base_, save_, outside_;
 };
 
-TEST_F(SaveArchiveTest, PacksRelativeCodePageNamesDeflated) {
+// One entry per file, none per folder: a folder is named by the files below
+// it, and an empty one ("empty") is not carried.
+TEST_F(SaveArchiveTest, PacksFileEntriesOnlyWithRelativeCodePageNamesDeflated) {
     const std::string archive = Pack(save_);
     wxMemoryInputStream memory(archive.data(), archive.size());
     wxZipInputStream zip(memory, wxConvISO8859_1);
@@ -142,9 +149,6 @@ TEST_F(SaveArchiveTest, PacksRelativeCodePageNamesDeflated) {
     }
     const std::map<std::string, int> expected = {
         {".hidden", 8},
-        {"empty/", -1},
-        {"sub/", -1},
-        {"sub/deeper/", -1},
         {"sub/deeper/\x90\x69\x8d\x73.sav", 8},
         {"top.sav", 8},
     };
@@ -152,7 +156,8 @@ TEST_F(SaveArchiveTest, PacksRelativeCodePageNamesDeflated) {
 }
 
 TEST_F(SaveArchiveTest, RoundTripCreatesAMissingSaveFolderAndReplacesAnExistingOne) {
-    const auto expected = Snapshot(save_);
+    auto expected = Snapshot(save_);
+    expected.erase("empty"); // an empty folder is not carried
     const std::string archive = Pack(save_);
 
     const std::string fresh = sr_test::TestDir() + "/other/user/save";
@@ -173,6 +178,24 @@ TEST_F(SaveArchiveTest, RoundTripCreatesAMissingSaveFolderAndReplacesAnExistingO
     EXPECT_EQ(sr_test::ReadFile(outside_ + "/secret"), "outside");
 }
 
+// Archives written elsewhere may name folders in entries of their own; they
+// unpack as before, an empty folder included.
+TEST_F(SaveArchiveTest, ArchivesWithFolderEntriesStillUnpack) {
+    const std::string archive = BuildArchive({{"sub/", "", false, true},
+                                              {"sub/a.dat", "a"},
+                                              {"emptydir/", "", false, true},
+                                              {"g00.sav", "g"}});
+    ASSERT_EQ(Unpack(archive, save_), SaveArchiveResult::kOk);
+    std::map<std::string, std::string> kinds;
+    for (const auto& [name, what] : Snapshot(save_)) {
+        kinds[name] = what.substr(0, what.find(' '));
+    }
+    const std::map<std::string, std::string> expected = {
+        {"emptydir", "folder"}, {"g00.sav", "file"}, {"sub", "folder"}, {"sub/a.dat", "file"}};
+    EXPECT_EQ(kinds, expected);
+    EXPECT_EQ(sr_test::ReadFile(save_ + "/sub/a.dat"), "a");
+}
+
 // What an empty save folder uploads must not wipe another machine's saves: an
 // archive that yields no file is a success that changes nothing.
 TEST_F(SaveArchiveTest, AnArchiveWithoutFilesLeavesTheSaveFolderAsItWas) {
@@ -186,7 +209,10 @@ TEST_F(SaveArchiveTest, AnArchiveWithoutFilesLeavesTheSaveFolderAsItWas) {
         std::string archive;
     } rows[] = {
         {"no entries (an empty save folder packed)", Pack(empty)},
-        {"only folders (empty subfolders packed)", Pack(folders)},
+        {"empty subfolders packed", Pack(folders)},
+        {"only folder entries",
+         BuildArchive(
+             {{"a/", "", false, true}, {"a/b/", "", false, true}, {"c/", "", false, true}})},
         {"only unsafe entries", BuildArchive({{"../evil", "x"}, {"C:/evil", "y"}})},
     };
     const auto before = Snapshot(save_);

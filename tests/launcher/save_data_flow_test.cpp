@@ -4,20 +4,28 @@
 #include "common/registry_store.h"
 #include "launcher/src/core/savedata/save_data_flow.h"
 #include "launcher/src/core/user_folders.h"
+#include "tests/launcher/folder_names.h"
 #include "tests/launcher/save_data_test_view.h"
+#include "tests/launcher/small_disk.h"
 #include "tests/launcher/unpackable_entries.h"
 #include "tests/support/test_env.h"
 #include "tests/support/thread_event_recorder.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/zipstrm.h>
 
 namespace {
 
@@ -54,9 +62,11 @@ protected:
             }
             return CallResult(listResult_, 0x57, listFailure_);
         };
-        services_.upload = [this](const wxString& product, const wxString&, const wxMemoryBuffer&,
+        services_.upload = [this](const wxString& product, const wxString&,
+                                  const wxMemoryBuffer& package,
                                   sr::endpoints::SaveUploadReply& reply, const sr::CancelFlag&) {
             ++uploads_;
+            uploaded_ = package;
             EXPECT_EQ(product, "27");
             reply.returnCode = returnCode_;
             return CallResult(callResult_, callResult_ == CallResult::kDone ? 0 : 0x56);
@@ -123,6 +133,7 @@ protected:
     std::int32_t returnCode_ = 0;
     wxMemoryBuffer package_;
     int uploads_ = 0;
+    wxMemoryBuffer uploaded_; // the package of the last upload
 };
 
 TEST_F(SaveDataFlowTest, ListStatesSetTheStatusLineAndButtons) {
@@ -226,6 +237,29 @@ TEST_F(SaveDataFlowTest, UploadReportsEveryOutcome) {
               std::vector<std::string>{failed + "ローカルのセーブデータに問題があります。"});
 }
 
+// The archive holds files only: a subfolder is named by its files, and an
+// empty folder is not carried.
+TEST_F(SaveDataFlowTest, AnUploadCarriesFileEntriesOnly) {
+    sr_test::WriteFile(save_ + "sub/a.dat", "a");
+    fs::create_directories(save_ + "emptydir");
+    const std::vector<std::string> messages = Push(&SaveDataFlow::PushUpload, CallResult::kDone, 0);
+    ASSERT_EQ(uploads_, 1) << (messages.empty() ? "" : messages[0]);
+
+    wxMemoryBuffer archive;
+    sr::endpoints::ReadStatus status;
+    ASSERT_TRUE(sr::endpoints::ReadSavePackage(uploaded_.GetData(), uploaded_.GetDataLen(), archive,
+                                               status));
+    wxMemoryInputStream memory(archive.GetData(), archive.GetDataLen());
+    wxZipInputStream zip(memory);
+    std::vector<std::string> entries;
+    std::unique_ptr<wxZipEntry> entry;
+    while (entry.reset(zip.GetNextEntry()), entry) {
+        entries.push_back(entry->GetInternalName().utf8_string() + (entry->IsDir() ? "/" : ""));
+    }
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"g00.sav", "sub/a.dat"}));
+}
+
 TEST_F(SaveDataFlowTest, DownloadReportsEveryOutcomeAndReplacesTheFolderOnlyOnSuccess) {
     const std::string remote = sr_test::TestDir() + "/remote";
     sr_test::WriteFile(remote + "/g00.sav", "cloud save");
@@ -293,6 +327,36 @@ TEST_F(SaveDataFlowTest, DownloadReportsEveryOutcomeAndReplacesTheFolderOnlyOnSu
                                        "ウンロードおよび展開が正常に完了しました。"});
     EXPECT_EQ(sr_test::ReadFile(save_ + "g00.sav"), "cloud save");
     EXPECT_FALSE(fs::exists(save_ + "old.sav"));
+}
+
+// The cloud data is fine when the disk is full: the player is told that the
+// save data wasn't written, and why, and the save folder stays as it was.
+TEST_F(SaveDataFlowTest, ADownloadOntoAFullDiskSaysTheSaveDataWasNotWritten) {
+    const std::string remote = sr_test::TestDir() + "/remote";
+    const std::string noise = sr_test::Incompressible(200000);
+    sr_test::WriteFile(remote + "/g00.sav", noise);
+    const std::string saveFolder = save_.substr(0, save_.size() - 1); // without the '/'
+    const std::string userFolder = fs::path(saveFolder).parent_path().string();
+    const sr_test::SmallDisk disk(userFolder, 64 * 1024);
+    ASSERT_TRUE(disk.Mounted()) << disk.Why();
+    sr_test::WriteFile(save_ + "g00.sav", "local save");
+
+    auto flow = Open();
+    view_.messages.clear();
+    view_.causes.clear();
+    view_.answers = {true};
+    package_ = PackageOf(remote);
+    flow->PushDownload();
+    EXPECT_EQ(view_.messages,
+              std::vector<std::string>{
+                  "データの展開に失敗しました|セーブデータを書き込めませんでした。"});
+    EXPECT_EQ(view_.causes,
+              std::vector<std::string>{
+                  sr::http::DiskFullCauseLine(wxString::FromUTF8(saveFolder)).utf8_string()});
+    EXPECT_EQ(sr_test::ReadFile(save_ + "g00.sav"), "local save");
+    EXPECT_EQ(sr_test::FileTree(userFolder),
+              (std::map<std::string, std::string>{{"save/g00.sav", "local save"}}));
+    EXPECT_EQ(sr_test::Names(userFolder), std::set<std::string>{"save"});
 }
 
 TEST_F(SaveDataFlowTest, AnAbortedWaitShowsNothing) {

@@ -1,7 +1,8 @@
 // Faults in the middle of a download's unpack that only a real process shows:
-// a file size limit that stops the third entry, and the launcher killed at
-// arbitrary moments. The save folder must come out whole every time.
+// a file size limit that stops the third entry, a full disk, and the launcher
+// killed at arbitrary moments. The save folder must come out whole every time.
 #include "launcher/src/core/savedata/save_archive.h"
+#include "tests/launcher/small_disk.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/test_env.h"
 
@@ -88,6 +89,26 @@ TEST_F(SaveDownloadFaultsTest, AThirdEntryThatCantBeWrittenLeavesTheOldFolder) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(sr_test::FileTree(save_), before);
+    EXPECT_EQ(Names(base_), std::set<std::string>{"save"});
+}
+
+// A full disk is told apart from other failed writes, and leaves the folder
+// as it was: the user folder lives on a file system of 64 KiB.
+TEST_F(SaveDownloadFaultsTest, AFullDiskIsToldApartAndLeavesTheOldFolder) {
+    const sr_test::SmallDisk disk(base_, 64 * 1024);
+    ASSERT_TRUE(disk.Mounted()) << disk.Why();
+    sr_test::WriteFile(save_ + "/g00.sav", "old save");
+    const Tree before = sr_test::FileTree(save_);
+    const std::string noise = sr_test::Incompressible(200000);
+    const std::string archive = ArchiveOf({{"a.sav", "a"}, {"sub/b.sav", noise}});
+
+    std::string why;
+    EXPECT_EQ(UnpackSaveArchive(archive.data(), archive.size(), wxString::FromUTF8(save_),
+                                {std::uint64_t{1} << 30, 100000}, why),
+              SaveArchiveResult::kDiskFull)
+        << why;
+    EXPECT_NE(why.find("sub/b.sav"), std::string::npos) << why;
     EXPECT_EQ(sr_test::FileTree(save_), before);
     EXPECT_EQ(Names(base_), std::set<std::string>{"save"});
 }

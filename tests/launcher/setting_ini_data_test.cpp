@@ -1,8 +1,10 @@
 #include "common/registry_store.h"
 #include "launcher/src/core/settings/setting_ini_data.h"
+#include "launcher/src/core/stale_temporaries.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/test_env.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -290,7 +292,9 @@ TEST(SettingIniData, FailedSaveLeavesTheFileAsItWas) {
     EXPECT_EQ(sr_test::ReadFile(ConfigFile()), original);
 }
 
-TEST(SettingIniData, SurvivesBeingKilledWhileSaving) {
+// A save killed at any moment leaves the old file or the new one, and what
+// it left beside the file goes at the next start.
+TEST(SettingIniData, SurvivesBeingKilledWhileSavingAndTheStartClearsWhatWasLeft) {
     SignIn();
     SettingIniData first = Defaults();
     SettingIniData second = Defaults();
@@ -299,17 +303,25 @@ TEST(SettingIniData, SurvivesBeingKilledWhileSaving) {
     first.SaveIniFile("config.ini");
 
     std::mt19937 random(11);
+    const int kills = 200;
     int seen[2] = {0, 0};
-    for (int round = 0; round < 400 && (round < 40 || !seen[0] || !seen[1]); ++round) {
+    int leftBehind = 0;
+    for (int round = 0; round < kills; ++round) {
         ASSERT_TRUE(sr_test::KillWhileWriting(
             [&](unsigned i) { (i % 2 ? first : second).SaveIniFile("config.ini"); },
             1 + random() % 4, static_cast<unsigned>(random() % 3000)))
             << "round " << round;
+        leftBehind += sr_test::CountTemporaries(UserFolder());
+        RemoveStaleTemporaryFiles();
+        ASSERT_EQ(sr_test::CountTemporaries(UserFolder()), 0) << "round " << round;
         SettingIniData loaded;
         ASSERT_TRUE(loaded.LoadIniFile("config.ini"));
         ASSERT_TRUE(loaded == first || loaded == second) << "round " << round;
         ++seen[loaded == first ? 0 : 1];
     }
+    std::printf("after %d kills: old file %d times, new file %d times, %d temporaries left "
+                "behind, none after the start-up clean-up\n",
+                kills, seen[0], seen[1], leftBehind);
     EXPECT_GT(seen[0], 0);
     EXPECT_GT(seen[1], 0);
 }

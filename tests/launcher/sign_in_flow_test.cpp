@@ -10,18 +10,24 @@
 #include "launcher/src/core/signin/sign_in_flow.h"
 #include "tests/launcher/flow_test_view.h"
 #include "tests/support/closed_port.h"
+#include "tests/support/kill_loop.h"
 #include "tests/support/test_env.h"
 #include "tools/certs/throwaway_ca.h"
 
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
 #include <optional>
 #include <poll.h>
+#include <random>
+#include <string>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -48,6 +54,19 @@ void Remember(const std::string& email, const std::string& password, const std::
     WriteRegValue("Password", encrypted);
     WriteRegValue("UserName", wxString::FromUTF8(user));
     WriteRegValue("LastSignInUser", wxString::FromUTF8(user));
+}
+
+// A service that accepts one account (its session key and user name) and
+// refuses every other e-mail and password with code 4.
+AccountCheckThread::SignInCall Accepting(const std::string& email, const std::string& password,
+                                         const std::string& session, const std::string& user) {
+    return [=](const wxString&, const wxString& name, const wxString& typed, const wxString&,
+               sr::endpoints::SignInReply& reply, const sr::CancelFlag&) {
+        const bool known = name.utf8_string() == email && typed.utf8_string() == password;
+        reply = {known ? 0 : 4, known ? wxString::FromUTF8(session) : wxString(),
+                 known ? wxString::FromUTF8(user) : wxString()};
+        return CallResult::kDone;
+    };
 }
 
 class SignInFlowTest : public testing::Test {
@@ -83,13 +102,7 @@ protected:
 
 TEST_F(SignInFlowTest, RememberedCredentialsSignInWithoutTheDialogAndAreKept) {
     Remember("aoi@example.com", "secret-pw", "Aoi");
-    m_services.signIn = [](const wxString&, const wxString& name, const wxString& password,
-                           const wxString&, sr::endpoints::SignInReply& reply,
-                           const sr::CancelFlag&) {
-        const bool known = name == "aoi@example.com" && password == "secret-pw";
-        reply = {known ? 0 : 4, known ? "session-1" : "", known ? "Aoi" : ""};
-        return CallResult::kDone;
-    };
+    m_services.signIn = Accepting("aoi@example.com", "secret-pw", "session-1", "Aoi");
 
     EXPECT_TRUE(Flow().SignIn(true));
     EXPECT_TRUE(m_view.dialogs.empty());
@@ -142,7 +155,6 @@ TEST_F(SignInFlowTest, AnAbortedAttemptStaysCancelledWhateverItsJobAnswersLate) 
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         m_flow.reset();
-        m_view = sr_test::ScriptedView();
         sr::SetAppError(sr::kErrNone, wxString());
         auto asked = std::make_shared<std::atomic<bool>>(false);
         const CallResult late = row.late;
@@ -284,6 +296,107 @@ TEST_F(SignInFlowTest, AbortedSignInEndsItsRequestAndTheNextAttemptReachesTheSer
     EXPECT_LE(*firstEnded - stoppedAt, 2s) << "the aborted request ended late";
     EXPECT_TRUE(m_view.messages.empty()) << "an aborted attempt tells nothing";
     EXPECT_EQ(m_view.dialogs.size(), 3u) << "each abort leads back to the dialog";
+}
+
+// Every value a successful sign-in stores travels in one rewrite of the store,
+// whether the player asked to be remembered or not; a refused attempt only
+// clears "LastSignIn".
+TEST_F(SignInFlowTest, ASignInStoresItsValuesInOneWriteOfTheStore) {
+    struct Row {
+        const char* name;
+        bool remember;
+        const char* email; // what the store reads back afterwards
+        const char* user;
+    };
+    const Row rows[] = {
+        {"remembered", true, "ben@example.com", "Ben"},
+        {"not remembered", false, "<absent>", "<absent>"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_flow.reset();
+        Remember("aoi@example.com", "aoi-pw", "Aoi");
+        std::vector<std::vector<std::string>> writes; // the names of each write, in order
+        m_services.registry.write = [&](const char* name, const wxString& value) {
+            writes.push_back({name});
+            return WriteRegValue(name, value);
+        };
+        m_services.registry.writeAll = [&](const RegValueList& values) {
+            writes.emplace_back();
+            for (const auto& value : values) {
+                writes.back().push_back(value.first);
+            }
+            return WriteRegValues(values);
+        };
+        m_services.signIn = Accepting("ben@example.com", "ben-pw", "session-2", "Ben");
+        m_view.dialogAnswers = {Typed("ben@example.com", "wrong"),
+                                Typed("ben@example.com", "ben-pw", row.remember)};
+
+        EXPECT_TRUE(Flow().SignIn(false));
+        const std::vector<std::vector<std::string>> expected = {
+            {"LastSignIn"},
+            {"LastSignIn", "LastSignInUser", "Email", "UserName", "Password"},
+        };
+        EXPECT_EQ(writes, expected);
+        EXPECT_EQ(Stored("LastSignInUser"), "Ben");
+        EXPECT_EQ(Stored("Email"), row.email);
+        EXPECT_EQ(Stored("UserName"), row.user);
+        EXPECT_EQ(Stored("Password") == "<absent>", !row.remember);
+    }
+}
+
+// A launcher killed while it stores a sign-in leaves the store with the whole
+// set of one user or the other: never one user's e-mail beside another's name
+// or password. The child stores the two users' sign-ins by turns, as the flow
+// does after each success.
+TEST(SignInStore, KilledWhileStoringLeavesOneUsersCompleteSet) {
+    struct User {
+        const char* email;
+        const char* password;
+        const char* name;
+        std::time_t at;
+    };
+    const User users[] = {{"aoi@example.com", "aoi-pw", "Aoi", 1700000001},
+                          {"ben@example.com", "ben-pw", "Ben", 1700000002}};
+    const auto store = [&](const User& user) {
+        WriteRegValues(
+            SignInFlow::SignedInValues(true, user.email, user.password, user.name, user.at));
+    };
+    // The set read back, "Aoi" or "Ben" when it is one user's whole, else a
+    // description of the mixture.
+    const auto storedSet = [&]() -> std::string {
+        wxString encrypted;
+        wxString password;
+        ReadRegValue("Password", encrypted);
+        DecryptPBKDF1(encrypted, password, kPasswordPassPhrase);
+        for (const User& user : users) {
+            if (Stored("Email") == user.email && Stored("UserName") == user.name &&
+                Stored("LastSignInUser") == user.name &&
+                Stored("LastSignIn") == std::to_string(user.at) &&
+                password.utf8_string() == user.password) {
+                return user.name;
+            }
+        }
+        return Stored("Email") + "/" + Stored("UserName") + "/" + Stored("LastSignInUser") + "/" +
+               Stored("LastSignIn") + "/" + password.utf8_string();
+    };
+    store(users[0]);
+
+    std::mt19937 random(29);
+    const int kills = 200;
+    std::map<std::string, int> seen; // set read back -> how often
+    for (int round = 0; round < kills; ++round) {
+        ASSERT_TRUE(sr_test::KillWhileWriting([&](unsigned i) { store(users[i % 2 ? 0 : 1]); },
+                                              1 + random() % 4,
+                                              static_cast<unsigned>(random() % 4000)))
+            << "round " << round;
+        ++seen[storedSet()];
+    }
+    std::printf("after %d kills: Aoi's set %d times, Ben's set %d times, %zu other sets\n", kills,
+                seen["Aoi"], seen["Ben"], seen.size() - seen.count("Aoi") - seen.count("Ben"));
+    EXPECT_GT(seen["Aoi"], 0);
+    EXPECT_GT(seen["Ben"], 0);
+    EXPECT_EQ(seen["Aoi"] + seen["Ben"], kills) << "a kill left a mixed set";
 }
 
 } // namespace

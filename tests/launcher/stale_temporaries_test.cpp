@@ -3,27 +3,42 @@
 #include "launcher/src/core/stale_temporaries.h"
 #include "tests/support/test_env.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
-// What killed writers leave beside the store and the current user's pool file
-// goes at start-up; everything else, another user's pool folder included, stays.
-TEST(StaleTemporaryFiles, AreRemovedBesideTheStoreAndTheCurrentUsersPool) {
+// What killed writers leave beside the store and beside every user's pool and
+// settings file goes at start-up, the current user or not; everything else,
+// and a temporary that a running writer still holds, stays.
+TEST(StaleTemporaryFiles, AreRemovedBesideTheStoreAndEveryUsersFiles) {
     WriteRegValue("LastSignInUser", "abc");
     const std::string store =
         sr_test::TestDir() + "/registry/HKEY_CURRENT_USER/SOFTWARE/Hollowpeak/Stonereach";
     const std::string state = sr_test::TestDir() + "/home/.local/state/Hollowpeak/Stonereach";
-    const std::string pool = state + "/900150983cd24fb0d6963f7d28e17f72";
-    const std::string otherPool = state + "/902fbdd2b1df0c4f70b4a5d23525e932"; // "ABC"
+    const std::string data = sr_test::TestDir() + "/home/.local/share/Hollowpeak/Stonereach";
+    const std::string current = "/900150983cd24fb0d6963f7d28e17f72";
+    const std::string other = "/902fbdd2b1df0c4f70b4a5d23525e932"; // "ABC"
 
-    const std::string stale[] = {store + "/value.tmp.Q1w2E3", store + "/value.tmp.zzzzzz",
-                                 pool + "/gamestatus.bin.tmp.a0b1c2"};
-    const std::string kept[] = {store + "/value", store + "/value.tmp.short",
-                                pool + "/gamestatus.bin", pool + "/value.tmp.Q1w2E3",
-                                otherPool + "/gamestatus.bin.tmp.a0b1c2"};
+    const std::string stale[] = {store + "/value.tmp.Q1w2E3",
+                                 store + "/value.tmp.zzzzzz",
+                                 state + current + "/gamestatus.bin.tmp.a0b1c2",
+                                 state + other + "/gamestatus.bin.tmp.a0b1c2",
+                                 data + current + "/config.ini.tmp.Kq81zA",
+                                 data + other + "/config.ini.tmp.000000"};
+    const std::string kept[] = {store + "/value",
+                                store + "/value.tmp.short",
+                                state + current + "/gamestatus.bin",
+                                state + current + "/value.tmp.Q1w2E3",
+                                data + current + "/config.ini",
+                                data + current + "/config.ini.tmp.toolong",
+                                data + current + "/save/config.ini.tmp.Kq81zA",
+                                data + other + "/gamestatus.bin.tmp.a0b1c2",
+                                data + "/config.ini.tmp.Kq81zA"};
     for (const std::string& path : stale) {
         sr_test::WriteFile(path, "left over");
     }
@@ -33,25 +48,35 @@ TEST(StaleTemporaryFiles, AreRemovedBesideTheStoreAndTheCurrentUsersPool) {
             sr_test::WriteFile(path, "kept");
         }
     }
+    // A writer still at work holds its temporary locked.
+    const std::string held = data + other + "/config.ini.tmp.HeLd00";
+    sr_test::WriteFile(held, "being written");
+    const int heldFd = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(heldFd, 0);
+    ASSERT_EQ(::flock(heldFd, LOCK_EX), 0);
 
     RemoveStaleTemporaryFiles();
+    ::close(heldFd);
     for (const std::string& path : stale) {
         EXPECT_FALSE(fs::exists(path)) << path;
     }
     for (const std::string& path : kept) {
         EXPECT_TRUE(fs::exists(path)) << path;
     }
+    EXPECT_TRUE(fs::exists(held));
     EXPECT_EQ(sr_test::ReadFile(store + "/value"), storeValue);
     wxString user;
     EXPECT_TRUE(ReadRegValue("LastSignInUser", user)) << "the store still reads";
 
-    // Without a current user the store is still cleaned.
+    // Without a current user everything is still cleaned.
     WriteRegValue("LastSignInUser", "");
-    sr_test::WriteFile(stale[0], "left over");
-    sr_test::WriteFile(stale[2], "left over");
+    for (const std::string& path : stale) {
+        sr_test::WriteFile(path, "left over");
+    }
     RemoveStaleTemporaryFiles();
-    EXPECT_FALSE(fs::exists(stale[0]));
-    EXPECT_TRUE(fs::exists(stale[2]));
+    for (const std::string& path : stale) {
+        EXPECT_FALSE(fs::exists(path)) << path;
+    }
 }
 
 // A download killed between its two renames left the old save folder aside

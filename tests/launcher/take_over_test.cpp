@@ -7,7 +7,9 @@
 #include "launcher/src/core/savedata/save_snapshots.h"
 #include "launcher/src/core/savedata/take_over.h"
 #include "launcher/src/core/savedata/take_over_flow.h"
+#include "tests/launcher/folder_names.h"
 #include "tests/launcher/save_data_test_view.h"
+#include "tests/launcher/small_disk.h"
 #include "tests/support/closed_port.h"
 #include "tests/support/test_env.h"
 
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <thread>
 
 namespace {
@@ -294,6 +297,37 @@ TEST_F(TakeOverTest, FlowAsksFirstAndShowsTheResultsMessage) {
     EXPECT_EQ(sr::GetAppErrorCode(), 0x57);
 }
 
+// A take-over that finds the disk full says so, naming the save folder,
+// instead of an unknown error; the old "t00.sav" stays and nothing is left
+// beside it. The user folder lives on a file system of 64 KiB.
+TEST_F(TakeOverTest, AFullDiskIsNamedAsTheCause) {
+    const std::string userFolder = fs::path(save_).parent_path().string();
+    const sr_test::SmallDisk disk(userFolder, 64 * 1024);
+    ASSERT_TRUE(disk.Mounted()) << disk.Why();
+    sr_test::WriteFile(save_ + "/t00.sav", "before");
+    const std::string noise = sr_test::Incompressible(200000);
+    Serve(kListPath, ListReply(0, 100));
+    Serve(kDownloadPath, DownloadReply(Payload(ArchiveOf({{"g00.sav", noise}}))));
+    sr_test::ScriptedSaveView view;
+    TakeOverFlow flow(view, "key", "abc",
+                      [this](const std::string& path, wxMemoryBuffer& reply, const sr::CancelFlag&,
+                             sr::http::NetFailure&) {
+                          const auto& [outcome, body] = replies_.at(path);
+                          reply.AppendData(body.data(), body.size());
+                          return outcome;
+                      });
+    view.answers = {true};
+    flow.Run(kTakeOverProduct3);
+    EXPECT_EQ(flow.Result(), TakeOverResult::kDiskFull);
+    EXPECT_EQ(view.messages, std::vector<std::string>{"データの書き込みに失敗しました|セーブデータ"
+                                                      "を書き込めませんでした。"});
+    EXPECT_EQ(view.causes,
+              std::vector<std::string>{
+                  sr::http::DiskFullCauseLine(wxString::FromUTF8(save_)).utf8_string()});
+    EXPECT_EQ(sr_test::ReadFile(save_ + "/t00.sav"), "before");
+    EXPECT_EQ(sr_test::Names(save_), std::set<std::string>{"t00.sav"});
+}
+
 // The dialog goes while the take-over waits: the flow gives the job up,
 // returns only once it has ended, and tells nobody; nothing is written.
 TEST_F(TakeOverTest, AWindowThatGoesEndsTheTakeOverBeforeTheFlowReturns) {
@@ -334,6 +368,8 @@ TEST(TakeOverMessages, EveryCodeHasItsBox) {
         {TakeOverResult::kBroken, "データが壊れています|ダウンロードしたデータが壊れています。\n\n"
                                   "しばらくしてやり直してみてください。"},
         {TakeOverResult::kWriteFailed, unknown},
+        {TakeOverResult::kDiskFull,
+         "データの書き込みに失敗しました|セーブデータを書き込めませんでした。"},
     };
     for (const auto& [result, expected] : rows) {
         const TakeOverMessage message = TakeOverMessageOf(result);

@@ -9,8 +9,8 @@
 #include "common/registry_store.h"
 #include "common/settings.h"
 #include "common/versioncheck/version_check_thread.h"
-#include "launcher/src/core/signin/account_check_thread.h"
 #include "launcher/src/core/game/notice_service_name_thread.h"
+#include "launcher/src/core/signin/account_check_thread.h"
 
 #include <functional>
 #include <memory>
@@ -25,6 +25,8 @@ class GameStatusPool;
 struct RegistryValues {
     std::function<bool(const char* name, wxString& value)> read = ReadRegValue;
     std::function<bool(const char* name, const wxString& value)> write = WriteRegValue;
+    // Several values in one rewrite of the store (WriteRegValues).
+    std::function<bool(const RegValueList& values)> writeAll = WriteRegValues;
 };
 
 struct LauncherServices {

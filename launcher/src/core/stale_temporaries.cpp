@@ -4,6 +4,7 @@
 #include "launcher/src/core/game/game_status_pool.h"
 #include "launcher/src/core/savedata/save_archive.h"
 #include "launcher/src/core/savedata/save_snapshots.h"
+#include "launcher/src/core/settings/setting_ini_data.h"
 #include "launcher/src/core/user_folders.h"
 #include "platform/atomic_file.h"
 #include "platform/folder_handle.h"
@@ -24,30 +25,39 @@ void RemoveBeside(const std::string& folder, const char* fileName) {
     }
 }
 
-} // namespace
-
-void RemoveStaleTemporaryFiles() {
-    RemoveBeside(RegStoreKey().FolderPath(), kRegStoreValueName);
-    wxString localFolder;
-    if (GetLastUserLocalFolder(localFolder)) {
-        RemoveBeside(std::string(localFolder.fn_str()), kGameStatusFileName);
-    }
-    // For every user folder, not only the current user's (a launcher killed
-    // while another user was signed in): a download or restore killed part
-    // way (its folders beside the save folder), a take-over's "t00.sav" killed
-    // mid-write, and a snapshot killed while it was made or removed.
-    const std::string base = platform::FsPath(GetUserDataBaseFolder());
-    const platform::FolderHandle folder = platform::FolderHandle::Open(base, false);
+// The folders directly below `base` (no links), as paths.
+std::vector<std::string> FoldersIn(const wxString& base) {
+    const std::string path = platform::FsPath(base);
+    const platform::FolderHandle folder = platform::FolderHandle::Open(path, false);
     std::vector<std::string> names;
     if (folder.IsOpen()) {
         folder.List(names);
     }
+    std::vector<std::string> folders;
     for (const std::string& name : names) {
         platform::EntryInfo info;
-        if (!folder.Look(name, info) || info.kind != platform::EntryKind::kFolder) {
-            continue;
+        if (folder.Look(name, info) && info.kind == platform::EntryKind::kFolder) {
+            folders.push_back(path + "/" + name);
         }
-        const std::string save = base + "/" + name + "/save";
+    }
+    return folders;
+}
+
+} // namespace
+
+void RemoveStaleTemporaryFiles() {
+    RemoveBeside(RegStoreKey().FolderPath(), kRegStoreValueName);
+    // For every user's folder, not only the current user's (a launcher killed
+    // while another user was signed in): the pool file, the settings file, a
+    // download or restore killed part way (its folders beside the save
+    // folder), a take-over's "t00.sav" killed mid-write, and a snapshot killed
+    // while it was made or removed.
+    for (const std::string& local : FoldersIn(GetLocalDataBaseFolder())) {
+        RemoveBeside(local, kGameStatusFileName);
+    }
+    for (const std::string& user : FoldersIn(GetUserDataBaseFolder())) {
+        RemoveBeside(user, kGameSettingsFileName);
+        const std::string save = user + "/save";
         const wxString saveText(save.c_str(), *wxConvFileName);
         RecoverSaveFolderSwap(saveText);
         if (platform::FolderHandle::Open(save, false).IsOpen()) {

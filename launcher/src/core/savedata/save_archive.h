@@ -1,8 +1,10 @@
 // The save data archive: the ZIP inside the save data package. Entry names are
 // relative, '/'-separated and in the ANSI code page (platform/codepage.h);
 // files are deflated and keep their modification times (the archive's two-
-// second resolution). Folders appear as entries of their own, so empty ones
-// survive a round trip.
+// second resolution). The archive holds file entries only ("sub/a.dat" names
+// its folder); an empty folder is not carried. Archives written elsewhere
+// may hold folder entries ("sub/"): unpacking accepts them and makes the
+// folder.
 //
 // Unpacking never touches the save folder until the whole archive is on disk:
 // the entries go to a fresh sibling "<save>.new.XXXXXX" (private; each file's
@@ -46,6 +48,7 @@ enum class SaveArchiveResult {
     kDamaged,           // unpack: not a complete archive (damaged deflate data,
                         // CRC or size mismatch, truncated, no central directory)
     kWriteFailed,       // the new folder or one of its entries can't be written
+    kDiskFull,          // unpack: the same for lack of space (ENOSPC, EDQUOT)
     kSwapFailed,        // the folders couldn't be swapped; the old one is in place
     kCancelled,         // unpack: given up before the swap; the save folder is untouched
 };
@@ -59,8 +62,9 @@ struct SaveArchiveLimits {
     static SaveArchiveLimits FromSettings(); // saveArchiveMaxBytes, saveArchiveMaxEntries
 };
 
-// Packs the contents of `saveFolder` (a trailing '/' is optional) into
-// `archive`. Only plain files and folders are read: a symbolic link (never
+// Packs the files below `saveFolder` (a trailing '/' is optional) into
+// `archive`, one entry per file and none per folder. Only plain files and
+// folders are read: a symbolic link (never
 // followed), a FIFO, a socket or a device fails the pack with kUnreadable, as
 // does a file that can't be read, so a save is never sent with a file missing.
 // On failure `archive` is left alone and `reason` says which file and why.

@@ -17,8 +17,8 @@ bool IsSafeEntryNamePart(const wxString& part) {
     return true;
 }
 
-SaveArchiveResult EntryNameFromParts(const std::vector<wxString>& parts, bool isFolder,
-                                     std::string& ansi, std::string& why) {
+SaveArchiveResult EntryNameFromParts(const std::vector<wxString>& parts, std::string& ansi,
+                                     std::string& why) {
     wxString joined;
     for (const wxString& part : parts) {
         joined += joined.empty() ? part : "/" + part;
@@ -32,9 +32,6 @@ SaveArchiveResult EntryNameFromParts(const std::vector<wxString>& parts, bool is
     if (parts.empty() || !platform::AnsiFromText(joined, ansi)) {
         why = "\"" + std::string(joined.utf8_str()) + "\" has no form in the ANSI code page";
         return SaveArchiveResult::kNameNotInCodePage;
-    }
-    if (isFolder) {
-        ansi += '/';
     }
     return SaveArchiveResult::kOk;
 }

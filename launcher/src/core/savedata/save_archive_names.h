@@ -14,11 +14,11 @@
 // drive or stream name elsewhere, a backslash a separator).
 bool IsSafeEntryNamePart(const wxString& part);
 
-// The archive form of a relative path given as its parts: the parts joined
-// with '/' (and a trailing '/' for a folder) in the ANSI code page.
-// kNameNotInCodePage or kUnsafeName, with `why`, when that can't be done.
-SaveArchiveResult EntryNameFromParts(const std::vector<wxString>& parts, bool isFolder,
-                                     std::string& ansi, std::string& why);
+// The archive form of a file's relative path given as its parts: the parts
+// joined with '/' in the ANSI code page. kNameNotInCodePage or kUnsafeName,
+// with `why`, when that can't be done.
+SaveArchiveResult EntryNameFromParts(const std::vector<wxString>& parts, std::string& ansi,
+                                     std::string& why);
 
 // The parts of an entry name as the archive holds it (ANSI bytes). A
 // trailing '/' marks a folder. kNameNotInCodePage when the bytes aren't valid

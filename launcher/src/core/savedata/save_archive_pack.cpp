@@ -29,6 +29,8 @@ const char* SaveArchiveResultName(SaveArchiveResult result) {
         return "damaged";
     case SaveArchiveResult::kWriteFailed:
         return "write failed";
+    case SaveArchiveResult::kDiskFull:
+        return "disk full";
     case SaveArchiveResult::kSwapFailed:
         return "swap failed";
     case SaveArchiveResult::kCancelled:
@@ -44,8 +46,8 @@ SaveArchiveLimits SaveArchiveLimits::FromSettings() {
 
 namespace {
 
-// Writes an entry for every plain file and folder that the walk reports
-// (anything else ends the pack);
+// Writes an entry for every plain file that the walk reports (a link or a
+// special file ends the pack);
 // `parts_` follows the walk as text, one part per level.
 class Packer : public platform::FolderVisitor {
 public:
@@ -54,19 +56,16 @@ public:
     SaveArchiveResult Result() const { return result_; }
     const std::string& Reason() const { return reason_; }
 
-    bool OnFolder(const std::vector<std::string>& path, const platform::EntryInfo& info) override {
-        std::string ansi;
-        if (!Name(path, true, ansi)) {
-            return false;
-        }
-        zip_.PutNextDirEntry(EntryName(ansi), wxDateTime(static_cast<time_t>(info.modified)));
-        return true;
+    // The archive holds files only: a folder is named by the files below it,
+    // and an empty one is not carried.
+    bool OnFolder(const std::vector<std::string>& path, const platform::EntryInfo&) override {
+        return Follow(path);
     }
 
     bool OnFile(const std::vector<std::string>& path, const platform::EntryInfo& info,
                 int fd) override {
         std::string ansi;
-        if (!Name(path, false, ansi)) {
+        if (!Name(path, ansi)) {
             return false;
         }
         auto* entry =
@@ -122,11 +121,11 @@ private:
         return true;
     }
 
-    bool Name(const std::vector<std::string>& path, bool isFolder, std::string& ansi) {
+    bool Name(const std::vector<std::string>& path, std::string& ansi) {
         if (!Follow(path)) {
             return false;
         }
-        result_ = EntryNameFromParts(parts_, isFolder, ansi, reason_);
+        result_ = EntryNameFromParts(parts_, ansi, reason_);
         return result_ == SaveArchiveResult::kOk;
     }
 

@@ -2,6 +2,7 @@
 
 #include "launcher/src/core/savedata/save_archive_names.h"
 #include "launcher/src/core/savedata/save_folder_swap.h"
+#include "platform/atomic_file.h"
 #include "platform/folder_handle.h"
 #include "platform/folder_tree.h"
 #include "platform/folder_walker.h"
@@ -23,6 +24,13 @@ namespace {
 constexpr std::uint32_t kEndRecordSignature = 0x06054b50;
 constexpr std::size_t kEndRecordSize = 22;
 constexpr std::size_t kMaxCommentSize = 0xffff;
+
+// A write that failed with `error`: a full disk is told apart, since the
+// player can make room, while the archive itself is fine.
+SaveArchiveResult WriteFailure(int error) {
+    return platform::IsDiskFull(error) ? SaveArchiveResult::kDiskFull
+                                       : SaveArchiveResult::kWriteFailed;
+}
 
 std::uint32_t Le(const unsigned char* at, int bytes) {
     std::uint32_t value = 0;
@@ -53,13 +61,15 @@ bool FinishWrittenFile(int fd, std::time_t modified) {
 class FileFlusher : public platform::FolderVisitor {
 public:
     const std::string& Why() const { return why_; }
+    int Error() const { return error_; }
 
     bool OnFolder(const std::vector<std::string>&, const platform::EntryInfo&) override {
         return true;
     }
     bool OnFile(const std::vector<std::string>& path, const platform::EntryInfo&, int fd) override {
         if (::fsync(fd) != 0) {
-            OnError(path, std::strerror(errno));
+            error_ = errno;
+            OnError(path, std::strerror(error_));
             return false;
         }
         return true;
@@ -77,19 +87,21 @@ public:
 
 private:
     std::string why_;
+    int error_ = 0;
 };
 
 // Makes an unpacked folder durable before it is swapped in: each file, then
 // each folder (whose entries would otherwise be published before they are on
-// disk). False, with `why`, when a file can't be flushed.
-bool MakeDurable(const platform::FolderHandle& root, const std::string& path, std::string& why) {
+// disk). kWriteFailed or kDiskFull, with `why`, when a file can't be flushed.
+SaveArchiveResult MakeDurable(const platform::FolderHandle& root, const std::string& path,
+                              std::string& why) {
     FileFlusher flusher;
     if (!platform::WalkFolder(root, flusher)) {
         why = flusher.Why();
-        return false;
+        return WriteFailure(flusher.Error());
     }
     platform::SyncFolderTree(path);
-    return true;
+    return SaveArchiveResult::kOk;
 }
 
 // Writes the entries of an archive below an open, empty folder, counting
@@ -199,8 +211,7 @@ private:
             const int error = errno;
             why = shown + (error == EEXIST ? " comes twice or replaces a link"
                                            : ": " + std::string(std::strerror(error)));
-            return error == EEXIST ? SaveArchiveResult::kUnsafeName
-                                   : SaveArchiveResult::kWriteFailed;
+            return error == EEXIST ? SaveArchiveResult::kUnsafeName : WriteFailure(error);
         }
         const SaveArchiveResult copied = CopyData(zip, file.Get(), shown, why);
         if (copied != SaveArchiveResult::kOk) {
@@ -230,8 +241,9 @@ private:
                 return SaveArchiveResult::kTooLarge;
             }
             if (!platform::WriteAll(fd, chunk.data(), got)) {
-                why = shown + ": " + std::strerror(errno);
-                return SaveArchiveResult::kWriteFailed;
+                const int error = errno;
+                why = shown + ": " + std::strerror(error);
+                return WriteFailure(error);
             }
             if (zip.GetLastError() == wxSTREAM_EOF) {
                 return SaveArchiveResult::kOk;
@@ -254,10 +266,12 @@ private:
             switch (current->EnterFolder(std::string(parts[i].fn_str()), true, next)) {
             case platform::FolderHandle::Enter::kOpened:
                 break;
-            case platform::FolderHandle::Enter::kNotCreated:
-                why = shown + ": " + std::strerror(errno);
-                failure_ = SaveArchiveResult::kWriteFailed;
+            case platform::FolderHandle::Enter::kNotCreated: {
+                const int error = errno;
+                why = shown + ": " + std::strerror(error);
+                failure_ = WriteFailure(error);
                 return false;
+            }
             case platform::FolderHandle::Enter::kNotAFolder:
                 why = shown + " goes through a symbolic link or a file";
                 failure_ = SaveArchiveResult::kUnsafeName;
@@ -296,7 +310,7 @@ SaveArchiveResult UnpackSaveArchive(const void* data, std::size_t size, const wx
         return SaveArchiveResult::kSwapFailed;
     }
     if (!MakeNewSaveSibling(save, fresh, reason)) {
-        return SaveArchiveResult::kWriteFailed;
+        return WriteFailure(errno);
     }
     SaveArchiveResult result = SaveArchiveResult::kWriteFailed;
     std::vector<std::string> skipped;
@@ -309,9 +323,8 @@ SaveArchiveResult UnpackSaveArchive(const void* data, std::size_t size, const wx
             result = unpacker.Run(reason);
             skipped = unpacker.Skipped();
             files = unpacker.FilesWritten();
-            if (result == SaveArchiveResult::kOk && files > 0 &&
-                !MakeDurable(root, fresh, reason)) {
-                result = SaveArchiveResult::kWriteFailed;
+            if (result == SaveArchiveResult::kOk && files > 0) {
+                result = MakeDurable(root, fresh, reason);
             }
         } else {
             reason = "the new folder can't be opened: " + std::string(std::strerror(errno));

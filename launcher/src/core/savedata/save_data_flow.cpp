@@ -4,6 +4,7 @@
 #include "common/endpoints/service_calls.h"
 #include "common/http/failure_cause.h"
 #include "common/worker/run_behind_wait.h"
+#include "launcher/src/core/savedata/disk_full_message.h"
 #include "launcher/src/core/user_folders.h"
 
 #include <memory>
@@ -23,6 +24,7 @@ wxString U(const char* text) {
 
 const char kOffline[] = "マシンがネットワークに接続されていないか\nサーバーがダウンしています。\n"
                         "時間をおいて再度サインインして下さい。\nERROR : 0x%x";
+const char kUnpackFailedCaption[] = "データの展開に失敗しました";
 const char kExpired[] = "サインイン情報が失効しています。\n再度サインインして下さい。";
 
 // A wait of the upload or download: the player may abort it.
@@ -239,10 +241,16 @@ void SaveDataFlow::ReportDownload(const SaveDownloadNotice& result) {
         break;
     case SaveDownloadState::kUnpackFailed:
         Recorded(result.appError);
-        m_view.ShowMessage(U("データの展開に失敗しました"),
+        m_view.ShowMessage(U(kUnpackFailedCaption),
                            U("セーブデータが正常に展開できませんでした。\n"
                              "ダウンロードデータに何らかの問題があります。"),
                            Icon::kWarning);
+        break;
+    case SaveDownloadState::kDiskFull:
+        // The cloud data is fine: the save folder's disk has no room for it.
+        Recorded(result.appError);
+        m_view.ShowMessageWithCause(U(kUnpackFailedCaption), SaveDataNotWrittenText(),
+                                    Icon::kWarning, SaveFolderDiskFullCause(result.text));
         break;
     case SaveDownloadState::kFinished:
         if (code == 0) {

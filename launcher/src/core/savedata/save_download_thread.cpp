@@ -17,21 +17,21 @@ SaveDownloadThread::SaveDownloadThread(std::shared_ptr<sr::OwnerLink> owner,
       m_saveFolder(saveFolder.Clone()), m_product(product.Clone()), m_userName(userName.Clone()),
       m_limits(limits), m_download(std::move(download)), m_unpack(std::move(unpack)) {}
 
-bool SaveDownloadThread::UnpackPackage(const wxMemoryBuffer& package, int& appError) const {
+SaveArchiveResult SaveDownloadThread::UnpackPackage(const wxMemoryBuffer& package,
+                                                    int& appError) const {
     wxMemoryBuffer archive;
     sr::endpoints::ReadStatus status;
     if (!sr::endpoints::ReadSavePackage(package.GetData(), package.GetDataLen(), archive, status)) {
         appError = status.code;
-        return false;
+        return SaveArchiveResult::kDamaged;
     }
     std::string reason;
     const SaveArchiveResult result = m_unpack(archive.GetData(), archive.GetDataLen(), m_saveFolder,
                                               m_limits, reason, Cancellation());
     if (result != SaveArchiveResult::kOk) {
         wxLogStatus("SaveDownloadThread: %s: %s", SaveArchiveResultName(result), reason);
-        return false;
     }
-    return true;
+    return result;
 }
 
 wxThread::ExitCode SaveDownloadThread::Entry() {
@@ -58,11 +58,16 @@ wxThread::ExitCode SaveDownloadThread::Entry() {
     // handed on) or one without a readable archive: the save folder stays as
     // it was.
     int appError = result.appError;
-    if (!reply.hasReturnCode || reply.body.GetDataLen() == 0 ||
-        !UnpackPackage(reply.body, appError)) {
+    const SaveArchiveResult unpacked = !reply.hasReturnCode || reply.body.GetDataLen() == 0
+                                           ? SaveArchiveResult::kDamaged
+                                           : UnpackPackage(reply.body, appError);
+    if (unpacked == SaveArchiveResult::kDiskFull) {
+        // Nothing wrong with the cloud data: the player has to make room.
+        Send<SaveDownloadState::kDiskFull>(0, m_saveFolder, appError);
+    } else if (unpacked != SaveArchiveResult::kOk) {
         Send<SaveDownloadState::kUnpackFailed>(0, wxString(), appError);
-        return 0;
+    } else {
+        Send<SaveDownloadState::kFinished>(0);
     }
-    Send<SaveDownloadState::kFinished>(0);
     return 0;
 }

@@ -16,8 +16,8 @@
 #include <string>
 #include <wx/string.h>
 
-// The values 1-4 are the integers of the job's notices (event
-// sr::events::kSaveDownload): Started, then exactly one of the other three.
+// The values 1-4 and 6 are the integers of the job's notices (event
+// sr::events::kSaveDownload): Started, then exactly one of the other four.
 enum class SaveDownloadState : int {
     kNotStarted = 0,
     kStarted = 1,
@@ -28,14 +28,16 @@ enum class SaveDownloadState : int {
                         // folder is untouched
     kFinished = 4,      // extra: the reply's return code; 0 means the save folder was replaced
     kCancelled = 5,     // the owner's own: the player stopped waiting before the swap
+    kDiskFull = 6,      // the archive couldn't be written for lack of space; text: the
+                        // save folder; the save folder is untouched
 };
 
 struct SaveDownloadJob {
     using State = SaveDownloadState;
     static constexpr State kSent[] = {State::kStarted, State::kRequestFailed, State::kUnpackFailed,
-                                      State::kFinished};
-    static constexpr State kEnds[] = {State::kRequestFailed, State::kUnpackFailed,
-                                      State::kFinished};
+                                      State::kFinished, State::kDiskFull};
+    static constexpr State kEnds[] = {State::kRequestFailed, State::kUnpackFailed, State::kFinished,
+                                      State::kDiskFull};
     static constexpr int EventId(State) { return sr::events::kSaveDownload; }
 };
 
@@ -65,9 +67,10 @@ protected:
     ExitCode Entry() override;
 
 private:
-    // Unpacks a downloaded package into the save folder; false (and the save
-    // folder as it was) on any failure, with the failure's code when it has one.
-    bool UnpackPackage(const wxMemoryBuffer& package, int& appError) const;
+    // Unpacks a downloaded package into the save folder: kOk, or the failure
+    // (kDamaged for a package without a readable archive, with its code in
+    // `appError`) and the save folder as it was.
+    SaveArchiveResult UnpackPackage(const wxMemoryBuffer& package, int& appError) const;
 
     wxString m_sessionKey;
     wxString m_saveFolder;

@@ -64,7 +64,9 @@ bool MakeNewSaveSibling(const std::string& save, std::string& newFolder, std::st
     platform::MakeParentFolders(Text(save));
     std::string pattern = save + kNewInfix + std::string(kSuffixLength, 'X');
     if (!platform::MakeUniqueFolder(pattern)) {
-        why = "\"" + save + "\": no new folder beside it: " + std::strerror(errno);
+        const int error = errno;
+        why = "\"" + save + "\": no new folder beside it: " + std::strerror(error);
+        errno = error;
         return false;
     }
     newFolder = pattern;

@@ -7,7 +7,7 @@
 #include <string>
 
 // Creates "<save>.new.XXXXXX" (private, with the save folder's missing parents).
-// False, with `why`, when it can't be made.
+// False, with `why` and errno of the failed call, when it can't be made.
 bool MakeNewSaveSibling(const std::string& save, std::string& newFolder, std::string& why);
 
 // Puts `newFolder`, whose tree the caller has flushed to disk (see

@@ -4,6 +4,7 @@
 #include "common/endpoints/reply_map.h"
 #include "common/endpoints/save_data_list_message.h"
 #include "common/endpoints/save_download_message.h"
+#include "launcher/src/core/savedata/disk_full_message.h"
 #include "launcher/src/core/savedata/save_archive_names.h"
 #include "launcher/src/core/savedata/save_snapshots.h"
 #include "platform/atomic_file.h"
@@ -134,6 +135,8 @@ TakeOverMessage TakeOverMessageOf(TakeOverResult result) {
         return {U("データが壊れています"),
                 U("ダウンロードしたデータが壊れています。\n\nしばらくしてやり直してみてください。"),
                 Icon::kError};
+    case TakeOverResult::kDiskFull:
+        return {U("データの書き込みに失敗しました"), SaveDataNotWrittenText(), Icon::kError};
     case TakeOverResult::kRequestFailed:
     case TakeOverResult::kRefused:
     case TakeOverResult::kWriteFailed:
@@ -198,18 +201,23 @@ TakeOverResult TakeOverSaveData(const TakeOverRequest& request, const TakeOverGe
     }
     const std::string folder = platform::FsPath(request.saveFolder);
     std::string why;
+    int writeErrno = 0;
     const sr::CancelFlag::Commit written = cancel.CommitUnlessCancelled([&] {
         KeepSaveSnapshot(request.saveFolder, "take-over");
-        return !folder.empty() && platform::MakeFolders(folder, platform::kPrivateFolderMode) &&
-               platform::WriteFileAtomically(folder + "/t00.sav", save.data(), save.size(), 0600,
-                                             &why);
+        const bool done = !folder.empty() &&
+                          platform::MakeFolders(folder, platform::kPrivateFolderMode) &&
+                          platform::WriteFileAtomically(folder + "/t00.sav", save.data(),
+                                                        save.size(), 0600, &why);
+        writeErrno = done ? 0 : errno;
+        return done;
     });
     if (written == sr::CancelFlag::Commit::kCancelledFirst) {
         return failed(TakeOverResult::kRequestFailed); // given up: nobody waits for it
     }
     if (written == sr::CancelFlag::Commit::kFailed) {
         wxLogStatus("TakeOverSaveData: t00.sav not written: %s", why);
-        return failed(TakeOverResult::kWriteFailed);
+        return failed(platform::IsDiskFull(writeErrno) ? TakeOverResult::kDiskFull
+                                                       : TakeOverResult::kWriteFailed);
     }
     return TakeOverResult::kDone;
 }

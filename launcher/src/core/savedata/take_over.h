@@ -21,8 +21,8 @@
 constexpr char kTakeOverProduct3[] = "5";
 constexpr char kTakeOverProduct3Plus[] = "7";
 
-// The result codes 0-5 and what they mean to the player; 6 and anything else
-// shows the message of code 2.
+// The result codes 0-5 and 7 and what they mean to the player; 6 and anything
+// else shows the message of code 2.
 enum class TakeOverResult : int {
     kDone = 0,            // "t00.sav" written, or the archive had no top-level "g00.sav"
     kHostNotResolved = 1, // either request
@@ -31,6 +31,7 @@ enum class TakeOverResult : int {
     kNoSaveData = 4,      // the list names no save data
     kBroken = 5,          // the download, its digest, its payload or its archive is unusable
     kWriteFailed = 6,     // "t00.sav" couldn't be written; the old one is as it was
+    kDiskFull = 7,        // the same for lack of space (ENOSPC, EDQUOT)
 };
 
 // The caption, text and icon of a result's message box.

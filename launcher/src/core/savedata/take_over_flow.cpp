@@ -3,6 +3,7 @@
 #include "common/app_error.h"
 #include "common/settings.h"
 #include "common/worker/run_behind_wait.h"
+#include "launcher/src/core/savedata/disk_full_message.h"
 #include "launcher/src/core/user_folders.h"
 
 #include <memory>
@@ -46,5 +47,7 @@ void TakeOverFlow::Run(const wxString& product) {
     const TakeOverMessage message = TakeOverMessageOf(m_result);
     m_view.ShowMessageWithCause(
         message.caption, message.text, message.icon,
-        sr::http::CauseLine(sr::http::NetFailure::FromNotice(result.value, result.text)));
+        m_result == TakeOverResult::kDiskFull
+            ? SaveFolderDiskFullCause(request.saveFolder)
+            : sr::http::CauseLine(sr::http::NetFailure::FromNotice(result.value, result.text)));
 }

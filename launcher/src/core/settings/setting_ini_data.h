@@ -38,6 +38,9 @@
 
 #include <array>
 
+// The name of the settings file in every user folder.
+inline constexpr char kGameSettingsFileName[] = "config.ini";
+
 struct SettingRange {
     int lowest;
     int highest;

@@ -99,17 +99,15 @@ bool SignInFlow::SignIn(bool automatic) {
         // Only a read reply changes the member, so after a failure it still
         // holds the name of this run's last reply.
         currentUser = m_userName;
+        if (signedIn) {
+            m_services.registry.writeAll(
+                SignedInValues(remember, email, password, currentUser, std::time(nullptr)));
+            break;
+        }
         // A failure to connect says nothing about the account; anything else
         // ends what the last sign-in stood for.
         if (m_state != SignInState::kFailed) {
             m_services.registry.write("LastSignIn", wxString());
-        }
-        if (signedIn) {
-            m_services.registry.write("LastSignIn",
-                          wxString::Format("%lld", static_cast<long long>(std::time(nullptr))));
-            m_services.registry.write("LastSignInUser", currentUser);
-            StoreSignInInfo(remember, email, password, currentUser);
-            break;
         }
         if (m_viewGone) {
             return false; // nobody left to ask or to show the outcome to
@@ -263,22 +261,34 @@ void SignInFlow::TellOutcome() {
     }
 }
 
-void SignInFlow::StoreSignInInfo(bool remember, const wxString& email, const wxString& password,
-                                 const wxString& userName) {
+RegValueList SignInFlow::SignInInfoValues(bool remember, const wxString& email,
+                                          const wxString& password, const wxString& userName) {
     if (!remember) {
         // Empty texts remove the values.
-        m_services.registry.write("Email", wxString());
-        m_services.registry.write("UserName", wxString());
-        m_services.registry.write("Password", wxString());
-        return;
+        return {{"Email", wxString()}, {"UserName", wxString()}, {"Password", wxString()}};
     }
     wxString encrypted;
     if (!CryptPBKDF1(password, encrypted, sr::Settings::Get().passwordPassPhrase)) {
         encrypted.clear(); // not storable: the password is asked for next time
     }
-    m_services.registry.write("Email", email);
-    m_services.registry.write("UserName", userName);
-    m_services.registry.write("Password", encrypted);
+    return {{"Email", email}, {"UserName", userName}, {"Password", encrypted}};
+}
+
+RegValueList SignInFlow::SignedInValues(bool remember, const wxString& email,
+                                        const wxString& password, const wxString& userName,
+                                        std::time_t signedInAt) {
+    RegValueList values = {
+        {"LastSignIn", wxString::Format("%lld", static_cast<long long>(signedInAt))},
+        {"LastSignInUser", userName}};
+    for (auto& value : SignInInfoValues(remember, email, password, userName)) {
+        values.push_back(std::move(value));
+    }
+    return values;
+}
+
+void SignInFlow::StoreSignInInfo(bool remember, const wxString& email, const wxString& password,
+                                 const wxString& userName) {
+    m_services.registry.writeAll(SignInInfoValues(remember, email, password, userName));
 }
 
 void SignInFlow::UpdateSignInState(bool signedIn, const wxString& userName) {
@@ -297,7 +307,8 @@ void SignInFlow::UpdateSignInState(bool signedIn, const wxString& userName) {
     // The buttons that work on a user's data need a user, signed in now or
     // before (offline play uses the last user's data).
     wxString lastUser;
-    m_view.EnableUserButtons(m_services.registry.read("LastSignInUser", lastUser) && !lastUser.empty());
+    m_view.EnableUserButtons(m_services.registry.read("LastSignInUser", lastUser) &&
+                             !lastUser.empty());
 }
 
 void SignInFlow::CheckAnonymousSaveData() {

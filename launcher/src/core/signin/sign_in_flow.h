@@ -15,10 +15,11 @@
 
 #include "common/http/failure_cause.h"
 #include "common/worker/job_owner.h"
-#include "launcher/src/core/signin/account_check_thread.h"
 #include "launcher/src/core/launcher_services.h"
 #include "launcher/src/core/launcher_view.h"
+#include "launcher/src/core/signin/account_check_thread.h"
 
+#include <ctime>
 #include <wx/string.h>
 
 class SignInFlow {
@@ -42,9 +43,17 @@ public:
     // A thread that can't be started (0x55, logged by the job's owner) counts
     // as a failed attempt.
     bool StartAccountCheck(const wxString& email, const wxString& password);
-    // Remembers the credentials (password encrypted) or forgets all three.
+    // Remembers the credentials (password encrypted) or forgets all three, in
+    // one write of the store.
     void StoreSignInInfo(bool remember, const wxString& email, const wxString& password,
                          const wxString& userName);
+    // Everything a successful sign-in stores, for one write of the store (a
+    // kill in between must never leave one user's e-mail beside another's
+    // name or password): "LastSignIn" (`signedInAt`), "LastSignInUser" and
+    // the values of StoreSignInInfo.
+    static RegValueList SignedInValues(bool remember, const wxString& email,
+                                       const wxString& password, const wxString& userName,
+                                       std::time_t signedInAt);
     // Title, sign-in button, notice page and the buttons that need a user.
     void UpdateSignInState(bool signedIn, const wxString& userName);
     // Offers to attach the save data of no user ("Anonymous") to the signed-in
@@ -61,6 +70,10 @@ public:
     bool ViewGone() const { return m_viewGone; }
 
 private:
+    // The store's values of StoreSignInInfo: Email, UserName and Password,
+    // empty (removed) when the player asked not to be remembered.
+    static RegValueList SignInInfoValues(bool remember, const wxString& email,
+                                         const wxString& password, const wxString& userName);
     // The notices before the result, as the wait dispatches them.
     void OnAccountCheckEvent(const SignInNotice& notice);
     // How the attempt's wait ended decides its state: its own result only
@@ -79,7 +92,7 @@ private:
 
     SignInState m_state = SignInState::kNotStarted;
     long m_resultCode = 0;
-    int m_appError = 0; // of the failure that the attempt's final notice reported
+    int m_appError = 0;             // of the failure that the attempt's final notice reported
     sr::http::NetFailure m_failure; // why its request failed, when it did
     wxString m_sessionKey;
     wxString m_userName;
