@@ -315,9 +315,13 @@ FileDownLoadThread::Outcome FileDownLoadThread::Transfer(const DownloadTarget& t
         } else if (!Cancellation().IsSet()) {
             broken();
         }
-        if (have > 0 && client.Failure().cause == sr::http::FailureCause::kHttpStatus &&
-            client.Failure().httpStatus == 416) {
-            return Outcome::kStartOver; // the file is no longer than the kept bytes
+        // A ranged request refused (the file is no longer than the kept
+        // bytes), or answered with a head that makes no sense.
+        if (have > 0 && !Cancellation().IsSet() &&
+            ((client.Failure().cause == sr::http::FailureCause::kHttpStatus &&
+              client.Failure().httpStatus == 416) ||
+             !client.Failure().Failed())) {
+            return Outcome::kStartOver;
         }
         // A server that went away between two attempts may come back.
         if (request > 0 && !Cancellation().IsSet()) {
