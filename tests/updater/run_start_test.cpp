@@ -7,6 +7,7 @@
 #include "tests/support/install_fixture.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/test_env.h"
+#include "updater/src/core/patch_file.h"
 #include "updater/src/core/run_start.h"
 
 #include <algorithm>
@@ -66,18 +67,33 @@ TEST(RunStartTest, EarlierRunsGoUnlessAnotherUpdaterRuns) {
 
 TEST(RunStartTest, UpdatersKilledAtAnyMomentLeaveNoRunFolderAfterTheNextStart) {
     // Each child is an updater's life in the cache, again and again: its
-    // start, a download into its folder, its end; it is killed at a random
-    // moment of it. The next start leaves only its own folder.
+    // start, a download (a kept partial patch completed and moved into the
+    // run's folder), its end; it is killed at a random moment of it. The
+    // next start leaves only its own folder.
     std::mt19937 random(20261217);
     int leftBehind = 0;
     for (int round = 0; round < 200; ++round) {
         ASSERT_TRUE(sr_test::KillWhileWriting(
-            [](unsigned i) {
+            [](unsigned) {
                 PatchCacheLock lock;
                 DownloadFolder folder;
-                if (StartRunFolder(Cache(), sr_test::TestDir(), lock, folder)) {
-                    sr_test::WriteFile(folder.Path() + "/umv" + std::to_string(i),
-                                       std::string(64 * 1024, 'p'));
+                if (!StartRunFolder(Cache(), sr_test::TestDir(), lock, folder)) {
+                    return;
+                }
+                // The download's file work: the kept partial patch grows and,
+                // complete, moves into the run's folder.
+                PatchFile file;
+                if (!file.Resume(PartialPatchPath(Cache(), "0123456789abcdef0123456789abcdef"))) {
+                    return;
+                }
+                for (int chunk = 0; chunk < 4; ++chunk) {
+                    std::size_t room = 0;
+                    char* space = file.Space(room);
+                    std::fill(space, space + room, 'p');
+                    file.Added(room);
+                }
+                if (file.Finish()) {
+                    file.Commit(folder.Path() + "/patch.exe");
                 }
             },
             1 + random() % 3, static_cast<unsigned>(random() % 3000)))
