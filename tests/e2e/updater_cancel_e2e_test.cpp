@@ -1,35 +1,19 @@
 // The player gives an update up, with the real updater (started as the
 // launcher starts it, its status log on), the reference service and the real
 // launcher that comes back: a cancel in the middle of a slow download, one
-// during the second round's (slow) version check, and the window manager's close
-// while a patch runs. Each time the updater ends cleanly (exit status 0,
-// code 0x61), the game and its recorded version are as the last completed
-// round left them, and the launcher comes back at that version and skips
-// its version check once.
+// during the second round's (slow) version check, and a cancel (button or
+// window manager's close) while a patch has written half of the game. Each
+// time the updater ends cleanly (exit status 0, code 0x61), the game is
+// whole, its recorded version names it, and the launcher comes back at that
+// version and skips its version check once.
 #include "tests/e2e/updater_fixture.h"
 #include "tests/e2e/x_windows.h"
 #include "tests/support/test_env.h"
 
-#include <cerrno>
-#include <csignal>
 #include <gtest/gtest.h>
 
 namespace sr_e2e {
 namespace {
-
-// Gone, or a zombie that nobody has reaped yet.
-bool ProcessGone(const std::string& pidText) {
-    if (pidText.empty()) {
-        return false;
-    }
-    const pid_t pid = static_cast<pid_t>(std::stol(pidText));
-    if (::kill(pid, 0) != 0 && errno == ESRCH) {
-        return true;
-    }
-    const std::string stat = sr_test::ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t end = stat.rfind(')');
-    return end != std::string::npos && stat.compare(end + 1, 3, " Z ") == 0;
-}
 
 class UpdaterCancelE2eTest : public UpdaterE2eTest {
 protected:
@@ -38,6 +22,39 @@ protected:
         ASSERT_TRUE(WaitFor("the updater to end", [this] { return Updater().HasEnded(); }));
         EXPECT_EQ(Updater().ExitCode(), 0)
             << "its output: " << sr_test::ReadFile(sr_test::TestDir() + "/updater.out");
+    }
+
+    // A patch that has written half of the game and waits before the rest:
+    // the cancel, by the button or by the window manager's close, waits for
+    // its end. The game is whole afterwards, its version recorded, and the
+    // launcher comes back skipping its check once.
+    void CancelWhileAPatchWaitsHalfWay(bool byWindowManager) {
+        const std::string go = sr_test::TestDir() + "/go";
+        PrepareVersionOne();
+        AddTwoStepPatch("1.0.0", "1.1.0", go);
+        ASSERT_TRUE(StartService());
+        std::string updater;
+        StartUpdater(&updater);
+        ASSERT_TRUE(WaitFor("the patch to wait half-way",
+                            [&] { return sr_test::FileExists(go + ".waiting"); }));
+        EXPECT_NE(Md5OfFile(InstallDir() + "/game/game.exe"), m_md5.at("1.0.0"));
+
+        if (byWindowManager) {
+            ASSERT_TRUE(CloseWindow(updater));
+            ASSERT_TRUE(AnswerMessageBox("^更新のキャンセル$"));
+        } else {
+            CancelWithYes(updater);
+        }
+        ASSERT_TRUE(WaitFor("the wait for the patch", [this] {
+            return Logged("実行中の更新ファイルの終了を待っています。");
+        }));
+        EXPECT_FALSE(Updater().HasEnded()) << "the updater waits for the patch";
+        EXPECT_EQ(InstalledVersion(), "1.0.0");
+
+        sr_test::WriteFile(go, "");
+        ExpectCleanExit();
+        EXPECT_EQ(Md5OfFile(InstallDir() + "/game/game.exe"), m_md5.at("1.1.0"));
+        ExpectHandedBackSkippingTheCheck("1.1.0", 1);
     }
 };
 
@@ -90,36 +107,12 @@ TEST_F(UpdaterCancelE2eTest, CancelDuringTheSecondRoundsVersionCheck) {
     ExpectHandedBackSkippingTheCheck("1.1.0", 2);
 }
 
-TEST_F(UpdaterCancelE2eTest, WindowManagerCloseWhileAPatchRunsStopsItAndWhatItStarted) {
-    const std::string dir = sr_test::TestDir();
-    PrepareVersionOne();
-    // A patch that would run until the test lets it end, with a child of its
-    // own.
-    AddPatchProgram("1.0.0", "1.1.0",
-                    "#!/bin/sh\n"
-                    "echo $$ > '" +
-                        dir +
-                        "/patch.pid'\n"
-                        "sleep 300 &\n"
-                        "echo $! > '" +
-                        dir + "/child.part' && mv '" + dir + "/child.part' '" + dir +
-                        "/child.pid'\n"
-                        "while [ ! -f '" +
-                        dir + "/go' ]; do sleep 0.1; done\n");
-    ASSERT_TRUE(StartService());
-    std::string updater;
-    StartUpdater(&updater);
-    ASSERT_TRUE(WaitFor("the patch and its child to run",
-                        [&] { return sr_test::FileExists(dir + "/child.pid"); }));
+TEST_F(UpdaterCancelE2eTest, ButtonCancelWhileAPatchWaitsHalfWayLetsItFinish) {
+    CancelWhileAPatchWaitsHalfWay(false);
+}
 
-    ASSERT_TRUE(CloseWindow(updater));
-    ASSERT_TRUE(AnswerMessageBox("^更新のキャンセル$"));
-    ExpectCleanExit();
-    EXPECT_TRUE(ProcessGone(sr_test::ReadFile(dir + "/patch.pid")));
-    EXPECT_TRUE(WaitFor("the patch's child to go",
-                        [&] { return ProcessGone(sr_test::ReadFile(dir + "/child.pid")); }));
-    EXPECT_EQ(Md5OfFile(InstallDir() + "/game/game.exe"), m_md5.at("1.0.0"));
-    ExpectHandedBackSkippingTheCheck("1.0.0", 1);
+TEST_F(UpdaterCancelE2eTest, WindowManagerCloseWhileAPatchWaitsHalfWayLetsItFinish) {
+    CancelWhileAPatchWaitsHalfWay(true);
 }
 
 } // namespace

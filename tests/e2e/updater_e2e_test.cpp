@@ -2,7 +2,8 @@
 // service: the installation starts at 1.0.0 with patches on the service; the
 // launcher hands over, the updater applies what the service offers, records
 // the version and starts the launcher again. Also what a patch that changes
-// nothing and a cancel while a patch runs leave for the launcher, and the
+// nothing and a cancel while a patch runs (waited for) leave for the
+// launcher, the exit status without a restart path, and the
 // updater on its own.
 #include "tests/e2e/updater_fixture.h"
 #include "tests/e2e/x_windows.h"
@@ -58,19 +59,43 @@ TEST_F(UpdaterE2eTest, PatchThatChangesNothingInterruptsAndHandsBack) {
     ExpectHandedBackSkippingTheCheck("1.0.0", 2);
 }
 
-TEST_F(UpdaterE2eTest, CancelWhileThePatchRunsStopsItAndHandsBack) {
+TEST_F(UpdaterE2eTest, CancelWhileThePatchRunsWaitsForItAndHandsBack) {
     const std::string go = sr_test::TestDir() + "/go";
     PrepareVersionOne();
-    // A patch that would run until the test lets it end.
+    // A patch that runs until the test lets it end, and changes nothing.
     AddPatchProgram("1.0.0", "1.1.0", "#!/bin/sh\nwhile [ ! -f " + go + " ]; do sleep 0.1; done\n");
     ASSERT_TRUE(StartService());
     std::string updater;
     HandOver(&updater);
     ASSERT_TRUE(WaitFor("the patch to start", [&] { return Logged(kApplyLine); }));
     CancelWithYes(updater);
-    // The updater stops the patch rather than waiting for it to end.
+    // The updater waits for the patch's end rather than stopping it.
+    ASSERT_TRUE(WaitFor("the wait for the patch",
+                        [this] { return Logged("実行中の更新ファイルの終了を待っています。"); }));
+    sr_test::WriteFile(go, "");
     ASSERT_TRUE(WaitForWindowGone(updater, "the updater to close"));
     ExpectHandedBackSkippingTheCheck("1.0.0", 2);
+}
+
+TEST_F(UpdaterE2eTest, WithoutARestartPathTheExitStatusTellsTheOutcome) {
+    // As the launcher runs it through pkexec: no argument, and it waits for
+    // the status. A patch that changes nothing: 1, come back skipping the
+    // check once.
+    PrepareVersionOne();
+    AddPatchProgram("1.0.0", "1.1.0", "#!/bin/sh\nexit 0\n");
+    ASSERT_TRUE(StartService());
+    ChildProcess::Options options;
+    options.workingDirectory = InstallDir();
+    ChildProcess updater;
+    ASSERT_TRUE(updater.Start({InstallDir() + "/updater.exe"}, options));
+    std::string window;
+    ASSERT_TRUE(WaitForWindow(kUpdaterWindow, &window));
+    CloseWhenEnded(window, "更新を中断しました。");
+    ASSERT_TRUE(WaitFor("the updater to end", [&] { return updater.HasEnded(); }));
+    EXPECT_EQ(updater.ExitCode(), 1);
+    EXPECT_NE(StatusLog().find("====EXIT UPDATER==== code 0x61, restart 0, status 1"),
+              std::string::npos)
+        << StatusLog();
 }
 
 TEST_F(UpdaterE2eTest, SecondUpdaterRefusesAndOneWithoutArgumentStartsNothing) {

@@ -69,6 +69,13 @@ void UpdaterE2eTest::AddPatch(const std::string& from, const std::string& to) {
     ASSERT_TRUE(m_service->AddPatch(m_md5.at(from), patch, to));
 }
 
+void UpdaterE2eTest::AddTwoStepPatch(const std::string& from, const std::string& to,
+                                     const std::string& go) {
+    const std::string patch = sr_test::TestDir() + "/patch-" + to + ".exe";
+    m_md5[to] = Build({"two-step", to, patch, go});
+    ASSERT_TRUE(m_service->AddPatch(m_md5.at(from), patch, to));
+}
+
 void UpdaterE2eTest::MakeCurrent(const std::string& version) {
     const std::string exe = sr_test::TestDir() + "/game-" + version + ".exe";
     Build({"game-exe", version, exe});

@@ -36,6 +36,9 @@ protected:
     void AddPatch(const std::string& from, const std::string& to);
     // Makes `version` the current version on the service.
     void MakeCurrent(const std::string& version);
+    // A patch from `from` to `to` that writes half of the game, waits until
+    // the file `go` exists and then writes the rest (patchbuilder two-step).
+    void AddTwoStepPatch(const std::string& from, const std::string& to, const std::string& go);
     // A patch of the given program text from `from` to `to`.
     void AddPatchProgram(const std::string& from, const std::string& to,
                          const std::string& program);

@@ -1,7 +1,9 @@
 // Downloads that go on where they stopped, with the real programs: a
 // transfer the service cuts at 60 % is taken up with a "Range" request and
 // the patch runs once; an updater killed in the middle of a download leaves
-// its partial patch in the cache, and the next updater completes it.
+// its partial patch in the cache, and the next updater completes it (and
+// removes the killed run's folder); a kept partial longer than the patch is
+// refused by the server (416) and the patch fetched again.
 #include "tests/e2e/updater_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -75,9 +77,40 @@ TEST_F(UpdaterE2eTest, KilledUpdaterLeavesThePartForTheNextOne) {
         "/patches/" + Md5OfFile(sr_test::TestDir() + "/patch-1.1.0.exe") + "/patch-1.1.0.exe";
     EXPECT_EQ(RangedRequests(m_service->RequestLog(), path), 1) << m_service->RequestLog();
     EXPECT_EQ(TimesLogged(kApplyLine), 1);
-    // The killed run's own folder waits for the week's clean-up; no partial
-    // patch is left.
-    EXPECT_EQ(CachedBytes(PatchCache()), 0u);
+    // The killed run's own folder went at the next start; no partial patch
+    // is left.
+    EXPECT_TRUE(fs::is_empty(PatchCache())) << "nothing is left in the cache";
+}
+
+TEST_F(UpdaterE2eTest, KeptPartialLongerThanThePatchIsRefusedAndFetchedAgain) {
+    // A partial patch longer than the file (a patch replaced on the server,
+    // say): its range starts beyond the file's end, which the server refuses
+    // with 416, as nginx does. The updater drops it and fetches the patch
+    // from its first byte.
+    PrepareVersionOne();
+    AddPatch("1.0.0", "1.1.0");
+    MakeCurrent("1.1.0");
+    ASSERT_TRUE(StartService());
+    const std::string patch = sr_test::ReadFile(sr_test::TestDir() + "/patch-1.1.0.exe");
+    const std::string md5 = Md5OfFile(sr_test::TestDir() + "/patch-1.1.0.exe");
+    fs::create_directories(PatchCache());
+    fs::permissions(PatchCache(), fs::perms::owner_all);
+    sr_test::WriteFile(PatchCache() + "/" + md5 + ".part", patch + "left over from before");
+    std::string window;
+    StartUpdater(&window);
+    CloseWhenEnded(window, "更新が終了しました。");
+
+    const std::string path = "/patches/" + md5 + "/patch-1.1.0.exe";
+    const std::string log = m_service->RequestLog();
+    EXPECT_NE(
+        log.find("GET " + path + " 416 range bytes=" + std::to_string(patch.size() + 20) + "-"),
+        std::string::npos)
+        << log;
+    EXPECT_EQ(m_service->RequestCount("GET " + path), 2) << log;
+    EXPECT_EQ(RangedRequests(log, path), 1) << log;
+    EXPECT_EQ(InstalledVersion(), "1.1.0");
+    EXPECT_EQ(Md5OfFile(InstallDir() + "/game/game.exe"), m_md5.at("1.1.0"));
+    EXPECT_TRUE(fs::is_empty(PatchCache())) << "nothing is left in the cache";
 }
 
 } // namespace

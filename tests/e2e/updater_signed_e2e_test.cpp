@@ -112,7 +112,8 @@ struct Refused {
     const char* name;
     // Registers the patch on the service (with the installation at 1.0.0).
     void (*prepare)(RefusedPatchE2eTest& test);
-    const char* why; // part of the line under the digest failure's
+    const char* why;   // part of the reason in the status log
+    const char* shown; // the reason in the line under the digest failure's
 };
 
 class RefusedPatchE2eTest : public SignedUpdaterE2eTest,
@@ -130,7 +131,7 @@ const Refused kRefused[] = {
          test.AddPatch("1.0.0", "1.1.0");
          test.Register("1.0.0", "1.1.0", sr_test::TestDir() + "/patch-1.1.0.exe", "other");
      },
-     "not signed by the release key"},
+     "not signed by the release key", "正しい鍵で署名されていません"},
     {"ForAnotherGame",
      [](RefusedPatchE2eTest& test) {
          const std::string file = sr_test::TestDir() + "/patch-1.1.0.exe";
@@ -140,7 +141,8 @@ const Refused kRefused[] = {
               "--patch", file, "--version", "1.1.0", RefusedPatchE2eTest::Served(file) + ".sig"});
          ASSERT_EQ(signedForOther.exitCode, 0) << signedForOther.err;
      },
-     "from-md5 0123456789abcdef0123456789abcdef"},
+     "from-md5 0123456789abcdef0123456789abcdef",
+     "インストールされているゲーム向けの署名ではありません"},
     {"SwappedAfterSigning",
      [](RefusedPatchE2eTest& test) {
          const std::string original = sr_test::TestDir() + "/patch-1.1.0.exe";
@@ -155,9 +157,9 @@ const Refused kRefused[] = {
          test.Register("1.0.0", "1.1.0", swapped, "");
          fs::copy_file(statement, RefusedPatchE2eTest::Served(swapped) + ".sig");
      },
-     "patch-md5"},
+     "patch-md5", "ダウンロードした更新ファイル向けの署名ではありません"},
     {"WithoutStatement", [](RefusedPatchE2eTest& test) { test.AddPatch("1.0.0", "1.1.0"); },
-     "patch-1.1.0.exe.sig was not served"},
+     "patch-1.1.0.exe.sig was not served", "署名ファイルを取得できませんでした"},
 };
 
 TEST_P(RefusedPatchE2eTest, RunsNothingAndFailsAsADigestMismatch) {
@@ -172,9 +174,10 @@ TEST_P(RefusedPatchE2eTest, RunsNothingAndFailsAsADigestMismatch) {
     const std::vector<std::string> lines = LogBoxLines();
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[lines.size() - 4], "ダウンロードファイルのMD5が一致しません。");
-    EXPECT_EQ(lines[lines.size() - 3].rfind("  the patch statement", 0), 0u) << lines.back();
-    EXPECT_NE(lines[lines.size() - 3].find(GetParam().why), std::string::npos)
-        << lines[lines.size() - 3];
+    EXPECT_EQ(lines[lines.size() - 3],
+              std::string("  署名が確認できませんでした（") + GetParam().shown + "）");
+    // The details stay in English in the status log.
+    EXPECT_NE(StatusLog().find(GetParam().why), std::string::npos) << StatusLog();
     EXPECT_EQ(lines[lines.size() - 2], "ファイルのダウンロードに失敗しました。");
     EXPECT_EQ(TimesLogged(kApplyLine), 0);
     EXPECT_EQ(InstalledVersion(), "1.0.0");

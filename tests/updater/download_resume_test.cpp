@@ -1,16 +1,17 @@
 // A patch download that goes on where it stopped: a transfer cut in the
 // middle is taken up with a "Range" request within the same run, a partial
 // patch kept from an earlier run is completed, a server that answers the
-// range with the whole file starts it again from its first byte, and one
-// whose partial answer doesn't fit is refused. Whatever way it arrived, the
-// digest covers the whole file, and a complete or refused patch leaves the
-// cache.
+// range with the whole file starts it again from its first byte, and no
+// state of a kept partial (whole, too long, wrong, refused, on a full disk)
+// can block the download. Whatever way it arrived, the digest covers the
+// whole file, and a complete or refused patch leaves the cache.
 #include "common/app_error.h"
 #include "common/crypt/crypt.h"
 #include "common/http/failure_cause.h"
 #include "tests/support/local_server.h"
 #include "tests/support/test_env.h"
 #include "tests/updater/download_owner.h"
+#include "tests/updater/tiny_folder.h"
 #include "updater/src/core/patch_cache.h"
 
 #include <atomic>
@@ -47,38 +48,55 @@ protected:
         std::filesystem::create_directory(m_downloads);
         // httplib answers a "Range" with 206 and the rest by itself; the
         // first transfer of /cut/ ends the connection at `m_cutAt`.
-        m_server.Get(R"(/(cut|whole|misfit)/p1\.exe)", [this](const httplib::Request& req,
-                                                              httplib::Response& res) {
-            const std::string mode = req.matches[1];
-            {
-                std::lock_guard<std::mutex> lock(m_lock);
-                m_ranges.push_back(req.get_header_value("Range"));
-            }
-            auto& request = const_cast<httplib::Request&>(req);
-            if (mode == "whole") {
-                request.ranges.clear(); // a server that knows no ranges
-            }
-            std::size_t from = 0;
-            if (mode == "misfit" && !req.ranges.empty()) {
-                from = static_cast<std::size_t>(req.ranges[0].first);
-                request.ranges.clear();
-                res.status = 206;
-                res.set_header("Content-Range", "bytes " + std::to_string(from) + "-" +
-                                                    std::to_string(m_patch.size() + 9) + "/" +
-                                                    std::to_string(m_patch.size() + 10));
-            }
-            const bool cut = mode == "cut" && !m_cutDone.exchange(true);
-            res.set_content_provider(
-                m_patch.size() - from, "application/octet-stream",
-                [this, cut, from](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                    if (cut && offset >= m_cutAt) {
-                        return false; // the connection drops
-                    }
-                    const std::size_t part = std::min<std::size_t>(length, 16384);
-                    return sink.write(m_patch.data() + from + offset, part);
-                });
-        });
+        m_server.Get(R"(/(cut|whole|misfit|lying|nginx|refuse)/p1\.exe)",
+                     [this](const httplib::Request& req, httplib::Response& res) {
+                         Serve(req.matches[1], const_cast<httplib::Request&>(req), res);
+                     });
         m_serving = std::make_unique<sr_test::LocalServer>(m_server);
+    }
+
+    // httplib answers a "Range" with 206 and the rest by itself. Besides:
+    // "whole" knows no ranges; "misfit" answers a range with a
+    // "Content-Range" that doesn't fit it, "lying" every request; "nginx"
+    // refuses a range from the file's end on with 416, as nginx does,
+    // "refuse" every range. The first transfer that is not cut ends the
+    // connection at `m_cutAt`.
+    void Serve(const std::string& mode, httplib::Request& request, httplib::Response& res) {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_ranges.push_back(request.get_header_value("Range"));
+        }
+        const bool ranged = !request.ranges.empty();
+        const std::size_t first = ranged ? static_cast<std::size_t>(request.ranges[0].first) : 0;
+        if (mode == "whole") {
+            request.ranges.clear();
+        }
+        if ((mode == "nginx" && ranged && first >= m_patch.size()) ||
+            (mode == "refuse" && ranged)) {
+            request.ranges.clear();
+            res.status = 416;
+            res.set_header("Content-Range", "bytes */" + std::to_string(m_patch.size()));
+            return;
+        }
+        std::size_t from = 0;
+        if ((mode == "misfit" && ranged) || mode == "lying") {
+            from = first;
+            request.ranges.clear();
+            res.status = 206;
+            res.set_header("Content-Range", "bytes " + std::to_string(from) + "-" +
+                                                std::to_string(m_patch.size() + 9) + "/" +
+                                                std::to_string(m_patch.size() + 10));
+        }
+        const bool cut = !ranged && !m_cutDone.exchange(true);
+        res.set_content_provider(
+            m_patch.size() - from, "application/octet-stream",
+            [this, cut, from](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                if (cut && offset >= m_cutAt) {
+                    return false; // the connection drops
+                }
+                const std::size_t part = std::min<std::size_t>(length, 16384);
+                return sink.write(m_patch.data() + from + offset, part);
+            });
     }
 
     std::string Url(const std::string& path) const {
@@ -95,13 +113,21 @@ protected:
         return limits;
     }
 
-    // Downloads /MODE/p1.exe into the run folder.
-    void Download(DownloadOwner& owner, const std::string& mode) {
+    // Downloads /MODE/p1.exe into the run folder, expecting `digest` (the
+    // patch's when empty), with the partial patches in `cache` (the test's
+    // when empty).
+    void Download(DownloadOwner& owner, const std::string& mode,
+                  const std::string& digest = std::string(),
+                  const std::string& cache = std::string()) {
+        DownloadLimits limits = Limits();
+        if (!cache.empty()) {
+            limits.partialFolder = cache;
+        }
         ASSERT_TRUE(owner.Job().Start([&](std::shared_ptr<sr::OwnerLink> link) {
             return std::make_unique<FileDownLoadThread>(
                 std::move(link), std::make_shared<DownloadProgress>(),
                 wxString::FromUTF8(Url("/" + mode + "/p1.exe")), wxString::FromUTF8(m_downloads),
-                wxString::FromUTF8(m_md5), Limits());
+                wxString::FromUTF8(digest.empty() ? m_md5 : digest), limits);
         }));
         ASSERT_TRUE(owner.WaitForEnd());
     }
@@ -132,11 +158,12 @@ TEST_F(DownloadResumeTest, EveryWayToTheWholePatchChecksAllOfIt) {
         std::size_t kept; // bytes of a partial patch from an earlier run
         std::vector<std::string> ranges;
     };
-    const std::string kept = "bytes=" + std::to_string(300000) + "-";
+    // Kept bytes are continued from their last one.
+    const std::string kept = "bytes=" + std::to_string(300000 - 1) + "-";
     const Row rows[] = {
         // The server's parts are 16 KiB: the first one at or past 60 % is
         // the last that goes out.
-        {"cut at 60 % and taken up", "cut", 0, {"", "bytes=638976-"}},
+        {"cut at 60 % and taken up", "cut", 0, {"", "bytes=638975-"}},
         {"earlier part completed by a range", "cut", 300000, {kept}},
         {"server sends the whole file again", "whole", 300000, {kept}},
     };
@@ -160,28 +187,156 @@ TEST_F(DownloadResumeTest, EveryWayToTheWholePatchChecksAllOfIt) {
     }
 }
 
-TEST_F(DownloadResumeTest, KeptBytesThatArentThePatchFailTheDigestAndGo) {
-    std::string wrong = m_patch.substr(0, 300000);
-    wrong[100] ^= 1;
-    sr_test::WriteFile(Partial(), wrong);
-    m_cutDone = true;
-    DownloadOwner owner(true);
-    Download(owner, "cut"); // no cut: the range is answered with 206
-    EXPECT_EQ(owner.End().state, FileDownloadState::kFailed);
-    EXPECT_EQ(owner.End().appError, sr::kErrPatchDigest);
-    EXPECT_TRUE(std::filesystem::is_empty(m_cache)) << "the next run starts clean";
-    EXPECT_TRUE(std::filesystem::is_empty(m_downloads));
-}
-
-TEST_F(DownloadResumeTest, MisfittingPartialReplyIsRefused) {
-    sr_test::WriteFile(Partial(), m_patch.substr(0, 300000));
-    DownloadOwner owner(true);
-    Download(owner, "misfit");
-    EXPECT_EQ(owner.End().state, FileDownloadState::kFailed);
-    EXPECT_EQ(owner.End().appError, sr::kErrPatchNotOpened);
-    EXPECT_EQ(Ranges(), std::vector<std::string>{"bytes=300000-"});
-    EXPECT_TRUE(std::filesystem::is_empty(m_cache));
-    EXPECT_TRUE(std::filesystem::is_empty(m_downloads));
+TEST_F(DownloadResumeTest, NoKeptPartialCanBlockTheDownload) {
+    // Whatever the kept partial patch holds and however the server answers
+    // its range, the download either saves the right patch or fails with a
+    // cause; the partial is dropped and the patch fetched from its first
+    // byte at most once, and nothing is left in the cache either way.
+    using sr::http::FailureCause;
+    const int port = m_serving->Port();
+    const auto net = [port](FailureCause cause, int status = 0) {
+        return static_cast<long>(sr::http::NetFailure{cause, status, "127.0.0.1", port}.Code());
+    };
+    const std::string here = "127.0.0.1:" + std::to_string(port);
+    const auto from = [](std::size_t byte) { return "bytes=" + std::to_string(byte) + "-"; };
+    const std::string part = m_patch.substr(0, 300000);
+    std::string flipped = m_patch;
+    flipped[kPatchBytes / 2] ^= 1;
+    std::string partFlipped = part;
+    partFlipped[100] ^= 1;
+    const std::string tiny = sr_test::TestDir() + "/tiny";
+    struct Row {
+        const char* name;
+        const char* mode;
+        std::string kept;      // the partial patch of an earlier run
+        bool cutFirst;         // the first transfer from byte 0 is cut at 60 %
+        std::string digest;    // expected instead of the patch's
+        std::string partialIn; // the cache, when not the test's
+        int code;              // 0: saved
+        std::vector<std::string> ranges;
+        long extra;
+        std::string text;
+    };
+    const std::string noDigest = "0123456789abcdef0123456789abcdef";
+    const Row rows[] = {
+        {"whole length, right digest",
+         "nginx",
+         m_patch,
+         false,
+         "",
+         "",
+         0,
+         {from(kPatchBytes - 1)},
+         0,
+         ""},
+        {"whole length, wrong digest",
+         "nginx",
+         flipped,
+         false,
+         "",
+         "",
+         0,
+         {from(kPatchBytes - 1), ""},
+         0,
+         ""},
+        {"longer than the file: 416",
+         "nginx",
+         m_patch + "tail",
+         false,
+         "",
+         "",
+         0,
+         {from(kPatchBytes + 3), ""},
+         0,
+         ""},
+        {"kept bytes wrong inside",
+         "nginx",
+         partFlipped,
+         false,
+         "",
+         "",
+         0,
+         {from(299999), ""},
+         0,
+         ""},
+        {"range refused with 416", "refuse", part, false, "", "", 0, {from(299999), ""}, 0, ""},
+        {"416 again after starting over",
+         "refuse",
+         part,
+         true,
+         "",
+         "",
+         sr::kErrPatchNotOpened,
+         {from(299999), "", from(638975)},
+         net(FailureCause::kHttpStatus, 416),
+         here},
+        {"wrong Content-Range", "misfit", part, false, "", "", 0, {from(299999), ""}, 0, ""},
+        {"wrong Content-Range every time",
+         "lying",
+         part,
+         false,
+         "",
+         "",
+         sr::kErrPatchNotOpened,
+         {from(299999), ""},
+         net(FailureCause::kBrokenReply),
+         here},
+        {"no digest ever matches",
+         "nginx",
+         part,
+         false,
+         noDigest,
+         "",
+         sr::kErrPatchDigest,
+         {from(299999), ""},
+         static_cast<long>(kPatchBytes),
+         noDigest + " != " + m_md5},
+        {"disk full",
+         "nginx",
+         "",
+         false,
+         "",
+         tiny,
+         sr::kErrPatchNotSaved,
+         {""},
+         kDownloadDiskFull,
+         tiny},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(m_downloads);
+        std::filesystem::create_directory(m_downloads);
+        m_ranges.clear();
+        m_cutDone = !row.cutFirst;
+        std::unique_ptr<sr_test::TinyFolder> small;
+        std::string cache = m_cache;
+        if (!row.partialIn.empty()) {
+            small = std::make_unique<sr_test::TinyFolder>(row.partialIn, 64 * 1024);
+            ASSERT_TRUE(small->Mounted());
+            cache = row.partialIn;
+        }
+        const std::string partial =
+            PartialPatchPath(cache, row.digest.empty() ? m_md5 : row.digest);
+        if (!row.kept.empty()) {
+            sr_test::WriteFile(partial, row.kept);
+        }
+        DownloadOwner owner(true);
+        Download(owner, row.mode, row.digest, cache);
+        EXPECT_EQ(Ranges(), row.ranges);
+        if (row.code == 0) {
+            EXPECT_EQ(owner.End().state, FileDownloadState::kSaved);
+            wxString digest;
+            ASSERT_TRUE(CalcFileMD5(wxString::FromUTF8(m_downloads + "/p1.exe"), digest));
+            EXPECT_EQ(digest.utf8_string(), m_md5);
+        } else {
+            EXPECT_EQ(owner.End().state, FileDownloadState::kFailed);
+            EXPECT_EQ(owner.End().appError, row.code);
+            EXPECT_EQ(owner.End().extra, row.extra);
+            EXPECT_EQ(owner.End().text, row.text);
+            EXPECT_TRUE(std::filesystem::is_empty(m_downloads));
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(cache)) << "the partial went";
+    }
 }
 
 TEST_F(DownloadResumeTest, CutsBeyondTheRetriesKeepThePartForTheNextRun) {

@@ -100,3 +100,27 @@ TEST(RestartDecision, OnlyCompleteOrInterruptedUpdatesStartTheLauncher) {
         EXPECT_EQ(decision.skipUpdateValue.utf8_string(), row.skipUpdate) << row.name;
     }
 }
+
+TEST(RestartDecision, ExitStatusTellsAWaitingLauncherTheOutcome) {
+    // Without a restart path the launcher waits for the updater (run through
+    // pkexec) and learns the outcome from the status alone.
+    struct Row {
+        const char* name;
+        int code;
+        bool hasRestartPath;
+        int status;
+    };
+    const Row rows[] = {
+        {"complete", 0, false, 0},
+        {"interrupted or unchanged", 0x61, false, 1},
+        {"digest mismatch", 0x66, false, 2},
+        {"download failed", 0x63, false, 2},
+        {"version missing", 0x51, false, 2},
+        {"complete, restart path", 0, true, 0},
+        {"interrupted, restart path", 0x61, true, 0},
+        {"failed, restart path", 0x66, true, 0},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(UpdaterExitStatus(row.code, row.hasRestartPath), row.status) << row.name;
+    }
+}

@@ -171,6 +171,13 @@ TEST_F(FileDownloadTest, FailuresEndWithTheirCodeAndNoFile) {
                                              return true;
                                          });
     });
+    // A length over the settings' largest patch (4 GiB).
+    m_server.Get("/huge/p1.exe", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(5ULL << 30, "application/octet-stream",
+                                 [this](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                     return sink.write(m_patch.data(), 16384);
+                                 });
+    });
     struct Row {
         const char* name;
         std::string url;
@@ -193,7 +200,10 @@ TEST_F(FileDownloadTest, FailuresEndWithTheirCodeAndNoFile) {
          net(FailureCause::kHttpStatus, 404, port), here, 0},
         {"no port listening", "http://127.0.0.1:1/p1.exe", kPatchMd5, 0x63,
          net(FailureCause::kRefused, 0, 1), "127.0.0.1:1", 0},
-        {"no length announced", Url("/nolength/p1.exe"), kPatchMd5, 0x64, 0, "", 0},
+        {"no length announced", Url("/nolength/p1.exe"), kPatchMd5, 0x64,
+         net(FailureCause::kBrokenReply, 0, port), here, 0},
+        {"length over the largest patch", Url("/huge/p1.exe"), kPatchMd5, 0x63,
+         net(FailureCause::kBrokenReply, 0, port), here, 0},
         {"body cut short", Url("/short/p1.exe"), kPatchMd5, 0x64,
          net(FailureCause::kBrokenReply, 0, port), here, 3145851},
         {"server stalls", Url("/stall/p1.exe"), kPatchMd5, 0x64,

@@ -1,8 +1,8 @@
 // The player's cancel during the update run: the question holds the run
 // before its next step, a confirmed cancel records 0x61 whatever the
-// cancelled jobs report afterwards, a patch that runs is stopped and waited
-// for, and a patch that has run is judged (its version recorded) whatever
-// the answer.
+// cancelled jobs report afterwards, a patch that runs is waited for (never
+// stopped), and a patch that has run is judged (its version recorded)
+// whatever the answer.
 #include "tests/updater/update_run_fixture.h"
 
 using namespace sr_test;
@@ -154,44 +154,53 @@ TEST_F(UpdateRunTest, PatchEndingWhileTheQuestionIsOpenRecordsItsVersion) {
         EXPECT_EQ(CancelAndRunToEnd(), AfterTheQuestion(row.after)) << row.name;
         EXPECT_EQ(InstalledVersion(), "1.1.0") << row.name;
         EXPECT_EQ(sr::GetAppErrorCode(), row.code) << row.name;
-        EXPECT_EQ(m_patch->stops, 0) << row.name;
     }
 }
 
-TEST_F(UpdateRunTest, CancelWhileThePatchRunsStopsItAndWaitsForItsEnd) {
+TEST_F(UpdateRunTest, CancelWhileThePatchRunsWaitsForItsEndAndRecordsWhatItDid) {
+    // The patch is never stopped: whatever it leaves is the game on disk,
+    // and the recorded version names it; then the run stops before its next
+    // round.
     struct Row {
         const char* name;
-        std::string writes; // what the stopped patch had written by its end
+        std::string writes; // what the patch has written by its own end
         const char* version;
     };
     const Row rows[] = {
         {"game unchanged", "", "1.0.0"},
-        {"game changed", "#!/bin/sh\n# half-way ", "1.1.0"},
+        {"game patched", "#!/bin/sh\n# patched whole ", "1.1.0"},
     };
     for (const Row& row : rows) {
         view = RecordingView();
         sr::SetAppError(sr::kErrNone, wxString());
         sr_test::LayOutInstallation(m_install, {}, "1.0.0");
         finishPatches = false;
-        MakeRun({{VersionCheckState::kAnswered, 1, kNewerOffer, 0}});
+        MakeRun({{VersionCheckState::kAnswered, 1, kNewerOffer, 0},
+                 {VersionCheckState::kAnswered, 0, "", 0}});
         m_run->Start();
         ASSERT_TRUE(PumpUntil([this] { return m_patch->Running(); })) << row.name;
         view.onQuestion = [] { return true; };
         m_run->RequestCancel();
-        EXPECT_EQ(m_patch->stops, 1) << row.name;
+        EXPECT_EQ(view.askedWhilePatchRan, std::vector<bool>{true}) << row.name;
+        EXPECT_EQ(LastLines(2), (std::vector<std::string>{"<question>", kWaitForPatch}))
+            << row.name;
+        EXPECT_FALSE(view.buttonEnabled) << row.name;
         EXPECT_EQ(sr::GetAppErrorCode(), 0x61) << row.name;
         // The window stays until the patch has ended; asking again meanwhile
         // asks nothing.
         m_run->RequestCancel();
-        EXPECT_EQ(view.lines.back(), "<question>") << row.name;
+        PumpFor(50ms);
+        EXPECT_EQ(view.lines.back(), kWaitForPatch) << row.name;
         EXPECT_FALSE(m_run->Ended()) << row.name;
+        EXPECT_EQ(InstalledVersion(), "1.0.0") << row.name;
 
         m_patch->Finish(row.writes);
-        EXPECT_EQ(view.lines.back(), "<close>") << row.name;
+        EXPECT_EQ(view.lines.back(), "<close>") << row.name << ": " << Lines();
         EXPECT_EQ(std::count(view.lines.begin(), view.lines.end(), "<question>"), 1) << row.name;
         EXPECT_TRUE(m_run->Ended()) << row.name;
         EXPECT_EQ(sr::GetAppErrorCode(), 0x61) << row.name;
         EXPECT_EQ(InstalledVersion(), row.version) << row.name;
+        EXPECT_EQ(m_nextCheck, 1u) << row.name << ": no round after the patch";
     }
 }
 

@@ -163,11 +163,11 @@ public:
         m_ended = std::move(ended);
         return true;
     }
-    void Stop() override { ++stops; }
 
     bool Running() const { return static_cast<bool>(m_ended); }
-    // Ends the running patch; `writes` goes into the game first.
-    void Finish(const std::string& writes) {
+    // Ends the running patch with `status`; `writes` goes into the game
+    // first.
+    void Finish(const std::string& writes, int status = 0) {
         if (!Running()) {
             return;
         }
@@ -178,13 +178,12 @@ public:
         }
         Ended ended = std::move(m_ended);
         m_ended = nullptr;
-        ended(0);
+        ended(status);
     }
 
     std::vector<std::string> programs; // every program started
     // The game as the n-th patch leaves it, instead of `writes`.
     std::vector<std::string> gameAfter;
-    int stops = 0;
     bool startable = true;
 
 private:

@@ -29,9 +29,11 @@ public:
     void PulseGauge() override {}
     void SetGauge(int, int) override {}
     void EnableButton() override { buttonEnabled = true; }
+    void DisableButton() override { buttonEnabled = false; }
     void ShowEnded() override { lines.push_back("<ended>"); }
-    bool AskCancel() override {
+    bool AskCancel(bool patchRunning) override {
         lines.push_back("<question>");
+        askedWhilePatchRan.push_back(patchRunning);
         return onQuestion ? onQuestion() : false;
     }
     void CloseWindow() override { lines.push_back("<close>"); }
@@ -44,6 +46,7 @@ public:
     std::function<bool()> onQuestion;
     std::vector<std::string> lines;
     std::vector<std::string> statuses;
+    std::vector<bool> askedWhilePatchRan; // per question: a patch ran
     bool buttonEnabled = false;
 };
 
@@ -53,6 +56,7 @@ inline constexpr char kChecking[] = "現在バージョンを確認中です。\
 inline constexpr char kNewer[] = "新しいバージョンが見つかりました。";
 inline constexpr char kDownload[] = "更新ファイルのダウンロードを開始します。";
 inline constexpr char kApply[] = "更新を開始します。";
+inline constexpr char kWaitForPatch[] = "実行中の更新ファイルの終了を待っています。";
 inline constexpr char kNewerOffer[] = "0123456789abcdef0123456789abcdef,1.1.0,http://h/p1.exe";
 
 class UpdateRunTest : public testing::Test {
@@ -99,6 +103,7 @@ protected:
         m_patch = patch.get();
         services.patch = std::move(patch);
         services.releaseKeyPath = releaseKeyPath;
+        services.lacksRoom = lacksRoom;
         m_run = std::make_unique<UpdateRun>(view, std::move(services), "game.exe ",
                                             wxString::FromUTF8(m_folder), sr::Timings());
     }
@@ -110,7 +115,7 @@ protected:
         for (;;) {
             wxAppConsole::GetInstance()->ProcessPendingEvents();
             if (finishPatches && m_patch->Running()) {
-                m_patch->Finish(patchWrites);
+                m_patch->Finish(patchWrites, patchStatus);
             }
             if (done()) {
                 return true;
@@ -175,6 +180,8 @@ protected:
     std::string releaseKeyPath;       // the installation's release key; none when empty
     std::string patchWrites = "#!/bin/sh\n# patched ";
     bool finishPatches = true;
+    int patchStatus = 0; // each patch's exit status
+    std::function<bool(const std::string& folder, unsigned long long need)> lacksRoom;
     std::string m_install;
     std::string m_folder;
     std::unique_ptr<ScopedWorkingDirectory> m_cwd;

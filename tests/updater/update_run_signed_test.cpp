@@ -74,21 +74,23 @@ TEST_F(SignedUpdateRunTest, PatchWithoutAMatchingStatementNeverRuns) {
         std::string statement;
         std::string shown; // the line under the digest failure's
     };
+    const auto shown = [](const char* why) {
+        return std::string("  署名が確認できませんでした（") + why + "）";
+    };
     const Row rows[] = {
-        {"no statement", "", "  the patch statement was not saved"},
-        {"signed by another key", Statement({}, "other"),
-         "  the patch statement is not signed by the release key"},
+        {"no statement", "", shown("署名ファイルを取得できませんでした")},
+        {"not a statement", "garbage", shown("署名ファイルの形式が正しくありません")},
+        {"signed by another key", Statement({}, "other"), shown("正しい鍵で署名されていません")},
         {"for another game",
          Statement([](PatchStatement& s) { s.fromMd5 = "0123456789abcdef0123456789abcdef"; }),
-         "  the patch statement's from-md5 0123456789abcdef0123456789abcdef != " + m_gameMd5},
+         shown("インストールされているゲーム向けの署名ではありません")},
         {"for another file",
          Statement([](PatchStatement& s) { s.patchMd5 = "0123456789abcdef0123456789abcdef"; }),
-         "  the patch statement's patch-md5 0123456789abcdef0123456789abcdef != " +
-             m_patchFile.patchMd5},
+         shown("ダウンロードした更新ファイル向けの署名ではありません")},
         {"of another size", Statement([](PatchStatement& s) { s.size += 1; }),
-         "  the patch statement's size 6 != 5"},
+         shown("署名と更新ファイルのサイズが一致しません")},
         {"for another version", Statement([](PatchStatement& s) { s.version = "9.9.9"; }),
-         "  the patch statement's version 9.9.9 != 1.1.0"},
+         shown("署名と更新のバージョンが一致しません")},
     };
     for (const Row& row : rows) {
         view = RecordingView();
@@ -101,6 +103,8 @@ TEST_F(SignedUpdateRunTest, PatchWithoutAMatchingStatementNeverRuns) {
         EXPECT_EQ(InstalledVersion(), "1.0.0") << row.name;
         EXPECT_TRUE(std::filesystem::is_empty(m_folder)) << row.name;
         EXPECT_EQ(sr::GetAppErrorCode(), 0x66) << row.name;
+        EXPECT_EQ(sr::GetAppErrorText().utf8_string().rfind("the patch statement", 0), 0u)
+            << row.name << ": the recorded text keeps the details";
     }
 }
 
@@ -108,13 +112,15 @@ TEST_F(SignedUpdateRunTest, UnusableKeyFailsBeforeAnythingIsFetched) {
     WriteFile(releaseKeyPath, "-----BEGIN PUBLIC KEY-----\ngarbage\n-----END PUBLIC KEY-----\n");
     RunToEnd({{VersionCheckState::kAnswered, 1, Offer(), 0}});
     EXPECT_TRUE(fetched.empty());
-    EXPECT_EQ(LastLines(5),
-              (std::vector<std::string>{kDigestFailure,
-                                        "  the release key " + releaseKeyPath +
-                                            " is unusable: not an Ed25519 public key in PEM form",
-                                        kDownloadFailed, kFailed66, "<ended>"}))
+    EXPECT_EQ(LastLines(5), (std::vector<std::string>{
+                                kDigestFailure,
+                                "  署名が確認できませんでした（署名を確認する鍵が使用できません）",
+                                kDownloadFailed, kFailed66, "<ended>"}))
         << Lines();
     EXPECT_EQ(sr::GetAppErrorCode(), 0x66);
+    EXPECT_EQ(sr::GetAppErrorText().utf8_string(),
+              "the release key " + releaseKeyPath +
+                  " is unusable: not an Ed25519 public key in PEM form");
 }
 
 TEST_F(SignedUpdateRunTest, WithoutAKeyNoStatementIsAskedFor) {

@@ -126,23 +126,49 @@ TEST_F(UpdateRunTest, TwoPatchesApplyInTurnAndRecordTheLastVersion) {
 }
 
 TEST_F(UpdateRunTest, PatchThatChangesNothingInterruptsWith97) {
+    // Only a patch that failed while the game's folder is (nearly) full is
+    // told as a failure, with the folder; the code stays 0x61 either way.
+    const std::string gameFolder = std::filesystem::current_path().string() + "/game";
+    const std::string diskFull = "原因: ディスクの空き容量が不足しています（" + gameFolder + "）";
     struct Row {
         const char* name;
         bool startable;
+        int status;
+        bool full;
+        std::vector<std::string> tail;
     };
-    for (const Row& row : {Row{"ran and changed nothing", true}, Row{"could not start", false}}) {
+    const std::vector<std::string> interrupted = {kApply, "更新を中断しました。", "<ended>"};
+    const Row rows[] = {
+        {"ran and changed nothing", true, 0, true, interrupted},
+        {"could not start", false, 0, true, interrupted},
+        {"failed with room to spare", true, 1, false, interrupted},
+        {"failed on a full disk",
+         true,
+         1,
+         true,
+         {kApply, "更新ファイルの実行に失敗しました。", diskFull,
+          "更新に失敗しました。 ERROR : 0x61", "<ended>"}},
+    };
+    for (const Row& row : rows) {
         view = RecordingView();
         sr::SetAppError(sr::kErrNone, wxString());
         patchWrites.clear();
+        patchStatus = row.status;
+        std::vector<std::string> asked;
+        lacksRoom = [&](const std::string& folder, unsigned long long) {
+            asked.push_back(folder);
+            return row.full;
+        };
         MakeRun({{VersionCheckState::kAnswered, 1, kNewerOffer, 0}});
         m_patch->startable = row.startable;
         m_run->Start();
         ASSERT_TRUE(PumpUntil([this] { return m_run->Ended(); })) << row.name;
-        EXPECT_EQ(LastLines(3),
-                  (std::vector<std::string>{kApply, "更新を中断しました。", "<ended>"}))
-            << row.name;
+        EXPECT_EQ(LastLines(row.tail.size()), row.tail) << row.name;
         EXPECT_EQ(sr::GetAppErrorCode(), 0x61) << row.name;
         EXPECT_EQ(InstalledVersion(), "1.0.0") << row.name;
+        EXPECT_EQ(asked, row.status != 0 ? std::vector<std::string>{gameFolder}
+                                         : std::vector<std::string>{})
+            << row.name;
     }
 }
 
@@ -195,6 +221,22 @@ TEST_F(UpdateRunTest, FailedDownloadsShowTheCodeAndTextOfTheirResult) {
          {"ファイルのダウンロードに失敗しました。",
           "原因: 接続が途中で切断されました（patch.test:80）", "更新に失敗しました。 ERROR : 0x64"},
          ""},
+        {"disk full",
+         0x65,
+         "/home/a/.cache/patches",
+         kDownloadDiskFull,
+         {"ファイルのダウンロードに失敗しました。",
+          "原因: ディスクの空き容量が不足しています（/home/a/.cache/patches）",
+          "更新に失敗しました。 ERROR : 0x65"},
+         ""},
+        {"statement not had",
+         0x66,
+         "the patch statement http://h/p1.exe.sig was not served",
+         kDownloadNoStatement,
+         {"ダウンロードファイルのMD5が一致しません。",
+          "  署名が確認できませんでした（署名ファイルを取得できませんでした）",
+          "ファイルのダウンロードに失敗しました。", "更新に失敗しました。 ERROR : 0x66"},
+         "the patch statement http://h/p1.exe.sig was not served"},
         {"cancelled",
          0x64,
          "patch.test:80",

@@ -1,15 +1,12 @@
 // The patch program as the toolkit runs it: started without waiting, its
 // end (with its exit status) reported on the GUI thread as the event loop
-// runs, and a stop that reaches the program and everything it started, also
-// a program that ignores the polite signal.
+// runs; a program that outlives the object that started it is left to
+// finish.
 #include "tests/support/gui_helpers.h"
 #include "tests/support/test_env.h"
 #include "updater/src/core/patch_process.h"
 
-#include <cerrno>
 #include <chrono>
-#include <csignal>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
 #include <wx/thread.h>
@@ -24,13 +21,9 @@ std::string Program(const std::string& name, const std::string& body) {
     return path;
 }
 
-pid_t PidIn(const std::string& path) {
-    const std::string text = sr_test::ReadFile(path);
-    return text.empty() ? 0 : static_cast<pid_t>(std::stol(text));
-}
-
-bool Gone(pid_t pid) {
-    return ::kill(pid, 0) != 0 && errno == ESRCH;
+void RunEventsFor(std::chrono::milliseconds time) {
+    const auto until = std::chrono::steady_clock::now() + time;
+    sr_test::RunEventsUntil([until] { return std::chrono::steady_clock::now() > until; });
 }
 
 } // namespace
@@ -60,37 +53,21 @@ TEST(PatchProcessTest, AProgramThatCantRunIsNotStarted) {
     EXPECT_FALSE(ended);
 }
 
-TEST(PatchProcessTest, StopEndsTheProgramAndWhatItStarted) {
-    struct Row {
-        const char* name;
-        const char* ignore; // what the programs do with SIGTERM
-    };
-    for (const Row& row : {Row{"polite", ""}, Row{"ignores SIGTERM", "trap '' TERM\n"}}) {
-        const std::string dir = sr_test::TestDir();
-        std::filesystem::remove(dir + "/child.pid");
-        const std::string body = std::string(row.ignore) + "sh -c \"" + row.ignore +
-                                 "exec sleep 300\" &\n"
-                                 "echo $! > '" +
-                                 dir +
-                                 "/child.pid.part'\n"
-                                 "mv '" +
-                                 dir + "/child.pid.part' '" + dir +
-                                 "/child.pid'\n"
-                                 "while :; do sleep 0.05; done\n";
-        ToolkitPatchProcess process(300ms);
-        bool ended = false;
-        ASSERT_TRUE(process.Start(wxString::FromUTF8(Program("p", body)), [&](int) {
-            ended = true;
-        })) << row.name;
+TEST(PatchProcessTest, AProgramStillRunningWhenTheObjectGoesFinishesItsWork) {
+    // A patch is never cut short: it ends its work in its own time, and its
+    // end, now nobody's, is no fault.
+    const std::string dir = sr_test::TestDir();
+    const std::string body = "while [ ! -f '" + dir + "/go' ]; do sleep 0.05; done\n" +
+                             "echo done > '" + dir + "/done'\n";
+    bool ended = false;
+    {
+        ToolkitPatchProcess process;
         ASSERT_TRUE(
-            sr_test::RunEventsUntil([&] { return sr_test::FileExists(dir + "/child.pid"); }, 10))
-            << row.name;
-        const pid_t child = PidIn(dir + "/child.pid");
-        ASSERT_GT(child, 0) << row.name;
-
-        process.Stop();
-        EXPECT_FALSE(ended) << row.name << ": the end still comes as an event";
-        ASSERT_TRUE(sr_test::RunEventsUntil([&] { return ended; }, 10)) << row.name;
-        EXPECT_TRUE(sr_test::RunEventsUntil([&] { return Gone(child); }, 5)) << row.name;
+            process.Start(wxString::FromUTF8(Program("p", body)), [&](int) { ended = true; }));
+        RunEventsFor(200ms);
     }
+    sr_test::WriteFile(dir + "/go", "");
+    EXPECT_TRUE(sr_test::RunEventsUntil([&] { return sr_test::FileExists(dir + "/done"); }, 10));
+    RunEventsFor(300ms); // its end comes in
+    EXPECT_FALSE(ended);
 }

@@ -1,8 +1,8 @@
 // The updater's window for real: its layout as the player first sees it, the
 // cancel question of its button and of the window manager's close, the
 // immediate close once the run has ended, and a close while a real patch
-// program runs: the patch (and what it started) is stopped and waited for
-// before the window goes.
+// program runs: the patch is left to end its work, and the window goes only
+// after that.
 #include "common/app_error.h"
 #include "common/installed_version.h"
 #include "tests/support/gui_helpers.h"
@@ -10,7 +10,6 @@
 #include "tests/updater/update_run_fakes.h"
 #include "updater/src/ui/updater_frame.h"
 
-#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -37,8 +36,13 @@ const char kQuestion[] =
     "できません。";
 const char kCaption[] = "更新のキャンセル";
 
-sr_test::ExpectMessageBox CancelQuestion(int answer) {
-    return sr_test::ExpectMessageBox(wxString::FromUTF8(kCaption), wxString::FromUTF8(kQuestion),
+// `patchRunning`: the question adds that a running patch is waited for.
+sr_test::ExpectMessageBox CancelQuestion(int answer, bool patchRunning = false) {
+    std::string text = kQuestion;
+    if (patchRunning) {
+        text += "\n※実行中の更新は、その終了を待ってから中断します。";
+    }
+    return sr_test::ExpectMessageBox(wxString::FromUTF8(kCaption), wxString::FromUTF8(text),
                                      wxYES_NO | wxICON_WARNING, answer);
 }
 
@@ -113,15 +117,6 @@ protected:
     wxButton* m_button = nullptr;
 };
 
-bool ProcessGone(pid_t pid) {
-    return ::kill(pid, 0) != 0 && errno == ESRCH;
-}
-
-pid_t PidIn(const std::string& path) {
-    const std::string text = sr_test::ReadFile(path);
-    return text.empty() ? 0 : static_cast<pid_t>(std::stol(text));
-}
-
 } // namespace
 
 TEST_F(UpdaterFrameTest, FirstLookOfTheWindow) {
@@ -185,39 +180,35 @@ TEST_F(UpdaterFrameTest, AfterTheRunHasEndedTheWindowClosesAtOnce) {
     EXPECT_EQ(sr::GetAppErrorCode(), 0);
 }
 
-TEST_F(UpdaterFrameTest, CloseWhileARealPatchRunsStopsItAndWhatItStartedFirst) {
-    // A patch that shrugs off the polite stop and leaves a child of its own.
-    const std::string pids = sr_test::TestDir();
+TEST_F(UpdaterFrameTest, CloseWhileARealPatchRunsWaitsForItsEndAndRecordsIt) {
+    // A patch that writes the game only once the test lets it: a patch that
+    // were stopped would never write it.
+    const std::string dir = sr_test::TestDir();
     const std::string patch = "#!/bin/sh\n"
-                              "trap '' TERM\n"
-                              "echo $$ > '" +
-                              pids +
-                              "/patch.pid'\n"
-                              "sh -c \"trap '' TERM; exec sleep 300\" &\n"
-                              "echo $! > '" +
-                              pids +
-                              "/child.pid'\n"
-                              "while :; do sleep 0.05; done\n";
+                              "touch '" +
+                              dir +
+                              "/waiting'\n"
+                              "while [ ! -f '" +
+                              dir +
+                              "/go' ]; do sleep 0.05; done\n"
+                              "printf '#!/bin/sh\\n# 1.1.0\\n' > game/game.exe\n";
     MakeFrame({{VersionCheckState::kAnswered, 1, "0123,1.1.0,http://h/p1.exe", 0}}, patch,
-              std::make_unique<ToolkitPatchProcess>(300ms));
-    ASSERT_TRUE(sr_test::RunEventsUntil(
-        [&] { return sr_test::FileExists(pids + "/child.pid") && LogBoxHas("更新を開始します。"); },
-        10))
+              std::make_unique<ToolkitPatchProcess>());
+    ASSERT_TRUE(sr_test::RunEventsUntil([&] { return sr_test::FileExists(dir + "/waiting"); }, 10))
         << LogBox();
-    const pid_t patchPid = PidIn(pids + "/patch.pid");
-    const pid_t childPid = PidIn(pids + "/child.pid");
-    ASSERT_GT(patchPid, 0);
-    ASSERT_GT(childPid, 0);
 
-    wxTEST_DIALOG(m_frame->Close(), CancelQuestion(wxID_YES));
+    wxTEST_DIALOG(m_frame->Close(), CancelQuestion(wxID_YES, true));
     EXPECT_EQ(sr::GetAppErrorCode(), 0x61);
+    sr_test::RunEventsUntil([] { return false; }, 1);
     EXPECT_FALSE(Closing()) << "the window waits for the patch";
+    EXPECT_FALSE(m_button->IsEnabled());
+    EXPECT_TRUE(LogBoxHas("実行中の更新ファイルの終了を待っています。")) << LogBox();
+
+    sr_test::WriteFile(dir + "/go", "");
     ASSERT_TRUE(sr_test::RunEventsUntil([this] { return Closing(); }, 10));
-    EXPECT_TRUE(ProcessGone(patchPid));
-    EXPECT_TRUE(sr_test::RunEventsUntil([&] { return ProcessGone(childPid); }, 5))
-        << "what the patch started goes with it";
     EXPECT_EQ(sr::GetAppErrorCode(), 0x61);
+    EXPECT_EQ(sr_test::ReadFile(m_install + "/game/game.exe"), "#!/bin/sh\n# 1.1.0\n");
     wxString version;
     ASSERT_TRUE(ReadInstalledVersion(version));
-    EXPECT_EQ(version.utf8_string(), "1.0.0") << "the game is unchanged";
+    EXPECT_EQ(version.utf8_string(), "1.1.0") << "the version names the game the patch left";
 }

@@ -4,9 +4,12 @@
 //   patchbuilder patch VERSION OUT [BASE]      a patch that writes that executable
 // With BASE (a program file, e.g. the game peer) the executable is that
 // program with a version trailer; without it, a small shell stand-in.
+//   patchbuilder two-step VERSION OUT GO [BASE]
+//                                       a patch that writes that executable in
+//                                       two steps, waiting for the file GO
 //   patchbuilder noop OUT               a patch that changes nothing
 //   patchbuilder fail OUT               a patch that fails
-// "game-exe" and "patch" print the digest of the executable they stand for,
+// "game-exe", "patch" and "two-step" print the digest of the executable they stand for,
 // for the reference service's add-patch --to-md5 and add-executable --md5.
 #include "common/crypt/crypt.h"
 #include "tools/patchbuilder/patch_builder.h"
@@ -22,6 +25,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr, "usage: patchbuilder game-exe VERSION OUT [BASE]\n"
                          "       patchbuilder patch VERSION OUT [BASE]\n"
+                         "       patchbuilder two-step VERSION OUT GO [BASE]\n"
                          "       patchbuilder noop OUT\n"
                          "       patchbuilder fail OUT\n");
     return 2;
@@ -60,17 +64,23 @@ int main(int argc, char** argv) {
                                                              : patchbuilder::PatchKind::kFail,
                                                          std::string()));
     }
-    if ((command != "game-exe" && command != "patch") || argc < 4 || argc > 5) {
+    // The arguments before BASE.
+    const int fixed = command == "two-step" ? 5 : 4;
+    if ((command != "game-exe" && command != "patch" && command != "two-step") || argc < fixed ||
+        argc > fixed + 1) {
         return Usage();
     }
     std::string base;
-    if (argc == 5 && !ReadProgram(argv[4], base)) {
+    if (argc == fixed + 1 && !ReadProgram(argv[fixed], base)) {
         return 1;
     }
     const std::string game = patchbuilder::GameExecutable(argv[2], base);
-    const std::string bytes =
-        command == "game-exe" ? game
-                              : patchbuilder::PatchProgram(patchbuilder::PatchKind::kGame, game);
+    std::string bytes = game;
+    if (command == "patch") {
+        bytes = patchbuilder::PatchProgram(patchbuilder::PatchKind::kGame, game);
+    } else if (command == "two-step") {
+        bytes = patchbuilder::TwoStepPatchProgram(game, argv[4]);
+    }
     if (const int status = Write(argv[3], bytes); status != 0) {
         return status;
     }

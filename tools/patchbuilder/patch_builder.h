@@ -2,7 +2,8 @@
 // produce. A patch is a shell program that runs without arguments in the
 // installation folder (the updater's working directory): one writes a new
 // "game/game.exe", so the game moves to another version (another digest);
-// one changes nothing; one fails. The game executables are stand-ins whose
+// one does so in two steps with a wait between them; one changes nothing;
+// one fails. The game executables are stand-ins whose
 // bytes name their version, so each version has a digest of its own.
 #pragma once
 
@@ -22,6 +23,12 @@ std::string GameExecutable(const std::string& version, const std::string& base =
 // "game/game.exe" (atomically: a temporary file beside it, then a rename);
 // the other kinds ignore it.
 std::string PatchProgram(PatchKind kind, const std::string& gameBytes);
+
+// The bytes of a patch that writes `gameBytes` to "game/game.exe" in two
+// steps, in place: the first half, then, once the file `goFile` exists (or
+// after 60 s), the rest. It creates "<goFile>.waiting" between the steps,
+// so a test knows that the game is half-written and the patch waits.
+std::string TwoStepPatchProgram(const std::string& gameBytes, const std::string& goFile);
 
 // Writes `bytes` to `path` (replacing it atomically) with mode 0755. False
 // with a reason on failure.

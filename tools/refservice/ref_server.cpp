@@ -51,12 +51,20 @@ bool IsPlainHost(const std::string& host) {
 // earlier than the rate allows since the first byte. A "Range" from a byte
 // on is answered by httplib (206 with "Content-Range"): the provider is then
 // asked from the range's first byte on, and the pace counts from there. With
-// `cutAt` above 0 the connection ends at that byte of the file.
-bool SendFile(httplib::Response& res, const std::string& path, long long bytesPerSecond,
-              std::size_t cutAt) {
+// `cutAt` above 0 the connection ends at that byte of the file. A range that
+// starts at or beyond the file's end is refused with 416 and the file's size,
+// as nginx refuses it.
+bool SendFile(const httplib::Request& req, httplib::Response& res, const std::string& path,
+              long long bytesPerSecond, std::size_t cutAt) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return false;
+    }
+    if (!req.ranges.empty() && req.ranges[0].first >= info.st_size) {
+        const_cast<httplib::Request&>(req).ranges.clear(); // nothing of the file goes
+        res.status = 416;
+        res.set_header("Content-Range", "bytes */" + std::to_string(info.st_size));
+        return true;
     }
     auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
     if (!*file) {
@@ -195,7 +203,7 @@ void RefServer::RoutePlain(httplib::Server& server) {
                [this](const httplib::Request& req, httplib::Response& res) {
                    std::string path;
                    if (!m_endpoints.PatchFile(req.matches[1], req.matches[2], path) ||
-                       !SendFile(res, path, m_options.patchBytesPerSecond, CutAt(req, path))) {
+                       !SendFile(req, res, path, m_options.patchBytesPerSecond, CutAt(req, path))) {
                        Send(res, BadRequest(404, "no such patch file"));
                    }
                });

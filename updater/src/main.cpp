@@ -8,5 +8,13 @@ int main(int argc, char** argv) {
     // nothing else (its own options would otherwise be taken from it).
     char* own[] = {argc > 0 ? argv[0] : nullptr, argc > 1 ? argv[1] : nullptr, nullptr};
     int count = argc > 1 ? 2 : (argc > 0 ? 1 : 0);
-    return wxEntry(count, own);
+    const int loop = wxEntry(count, own);
+    // The status MyApp::OnExit decided (see UpdaterExitStatus). When the
+    // updater never got going, a launcher that waits for it (no restart
+    // path) learns of a failure; otherwise the toolkit's status stands.
+    const int decided = MyApp::DecidedExitStatus();
+    if (decided >= 0) {
+        return decided;
+    }
+    return argc > 1 ? loop : 2;
 }

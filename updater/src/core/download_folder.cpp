@@ -14,7 +14,7 @@ DownloadFolder::~DownloadFolder() {
 }
 
 bool DownloadFolder::Create(const std::string& parent) {
-    std::string pattern = parent + "/stonereach-update-XXXXXX";
+    std::string pattern = parent + "/" + kRunFolderPrefix + "XXXXXX";
     // mkdtemp makes the folder 0700 and never reuses an existing name, so a
     // folder another user prepared can't be taken for ours.
     if (::mkdtemp(pattern.data()) == nullptr) {

@@ -6,6 +6,9 @@
 
 #include <string>
 
+// How the name of a run's folder begins.
+constexpr char kRunFolderPrefix[] = "stonereach-update-";
+
 class DownloadFolder {
 public:
     DownloadFolder() = default;

@@ -100,6 +100,13 @@ wxThread::ExitCode FileDownLoadThread::Entry() {
             extra = static_cast<long>(failure.net.Code());
             text = wxString::FromUTF8(failure.net.Where());
         }
+        if (failure.noStatement) {
+            extra = kDownloadNoStatement;
+        }
+        if (failure.appError == sr::kErrPatchNotSaved && !failure.diskFullFolder.empty()) {
+            extra = kDownloadDiskFull;
+            text = failure.diskFullFolder;
+        }
         Send<FileDownloadState::kFailed>(extra, text, failure.appError, total);
     } else {
         Send<FileDownloadState::kSaved>(static_cast<long>(m_progress->received.load()), saved, 0,
@@ -128,48 +135,83 @@ wxString FileDownLoadThread::Download(Failure& failure) {
         IsPrivateFolder(m_limits.partialFolder)
             ? PartialPatchPath(m_limits.partialFolder, m_expectedDigest.utf8_string())
             : std::string();
-    if (!(!partial.empty() && file.Resume(partial)) && !file.Create(Narrow(m_folder))) {
+    const auto open = [&file, &partial, this] {
+        return (!partial.empty() && file.Resume(partial)) || file.Create(Narrow(m_folder));
+    };
+    if (!open()) {
         wxLogStatus("File Save is Faild.");
         return fail(sr::kErrPatchNotSaved);
     }
+    // Kept bytes that don't fit the server's file, or that end in a wrong
+    // digest, are dropped and the patch fetched from its first byte: once,
+    // so that a server that keeps refusing ends the download.
+    bool startedOver = false;
     if (file.Size() > 0) {
         wxLogStatus("resuming the patch at %llu bytes", file.Size());
     }
-    for (int attempt = 0;; ++attempt) {
-        const Outcome outcome = Transfer(target, file, attempt, failure);
-        if (outcome == Outcome::kComplete) {
-            break;
+    for (;;) {
+        int cuts = 0;
+        for (int request = 0;; ++request) {
+            const Outcome outcome = Transfer(target, file, request, failure);
+            if (outcome == Outcome::kComplete) {
+                break;
+            }
+            if (outcome == Outcome::kFailed) {
+                return wxString();
+            }
+            if (outcome == Outcome::kStartOver) {
+                if (startedOver) {
+                    wxLogStatus("Download is Faild.");
+                    file.Remove();
+                    return fail(sr::kErrPatchNotOpened);
+                }
+                wxLogStatus("the kept bytes don't fit the server's patch: starting again");
+                startedOver = true;
+                if (!file.Restart()) {
+                    FailWrite(file, failure);
+                    return wxString();
+                }
+                continue;
+            }
+            if (cuts >= m_limits.retries || Cancellation().IsSet()) {
+                wxLogStatus("Download is Faild.");
+                return fail(sr::kErrPatchIncomplete);
+            }
+            const auto wait = m_limits.retryBackoff * (1 << cuts);
+            ++cuts;
+            wxLogStatus("the transfer was cut at %llu bytes: retry %d of %d in %lld ms",
+                        file.Size(), cuts, m_limits.retries, static_cast<long long>(wait.count()));
+            if (!Cancellation().SleepFor(wait)) {
+                return fail(sr::kErrPatchIncomplete);
+            }
         }
-        if (outcome == Outcome::kFailed) {
+        wxLogStatus("Download is Succsess.");
+
+        // The digest is of every byte of the finished file (a resumed part
+        // included), in a folder nobody else can write, taken before the
+        // move, so that a mismatching file never appears under the name the
+        // caller runs.
+        wxString digest;
+        if (!file.Finish() || !file.Digest(digest)) {
+            wxLogStatus("File Save is Faild.");
+            FailWrite(file, failure);
             return wxString();
         }
-        if (attempt >= m_limits.retries || Cancellation().IsSet()) {
-            wxLogStatus("Download is Faild.");
-            return fail(sr::kErrPatchIncomplete);
+        if (!m_expectedDigest.empty() && digest == m_expectedDigest) {
+            break;
         }
-        const auto wait = m_limits.retryBackoff * (1 << attempt);
-        wxLogStatus("the transfer was cut at %llu bytes: retry %d of %d in %lld ms", file.Size(),
-                    attempt + 1, m_limits.retries, static_cast<long long>(wait.count()));
-        if (!Cancellation().SleepFor(wait)) {
-            return fail(sr::kErrPatchIncomplete);
-        }
-    }
-    wxLogStatus("Download is Succsess.");
-
-    // The digest is of every byte of the finished file (a resumed part
-    // included), in a folder nobody else can write, taken before the move,
-    // so that a mismatching file never appears under the name the caller
-    // runs.
-    wxString digest;
-    if (!file.Finish() || !file.Digest(digest)) {
-        wxLogStatus("File Save is Faild.");
-        return fail(sr::kErrPatchNotSaved);
-    }
-    if (m_expectedDigest.empty() || digest != m_expectedDigest) {
         wxLogStatus("File Save is Unmatch MD5.");
+        // Bytes kept from an earlier run may be what is wrong: without them,
+        // once.
+        const bool again = !file.Fresh() && !startedOver;
         file.Remove(); // a partial patch that can't become the right one
-        m_digestedCount = m_progress->received.load();
-        return fail(sr::kErrPatchDigest, wxString::Format("%s != %s", m_expectedDigest, digest));
+        if (!again || !open()) {
+            m_digestedCount = m_progress->received.load();
+            return fail(sr::kErrPatchDigest,
+                        wxString::Format("%s != %s", m_expectedDigest, digest));
+        }
+        wxLogStatus("the kept bytes were not the patch: starting again");
+        startedOver = true;
     }
     const wxString saved = m_folder + "/" + wxString::FromUTF8(target.fileName);
     if (!file.Commit(Narrow(saved)) || !wxFileName::FileExists(saved)) {
@@ -185,12 +227,24 @@ wxString FileDownLoadThread::Download(Failure& failure) {
     return saved;
 }
 
+void FileDownLoadThread::FailWrite(PatchFile& file, Failure& failure) {
+    failure.appError = sr::kErrPatchNotSaved;
+    failure.text.clear();
+    if (file.DiskFull()) {
+        // A partial patch that can't grow only takes the room the next run
+        // needs: it goes, and the player learns where the room is lacking.
+        failure.diskFullFolder = wxFileName(wxString::FromUTF8(file.TemporaryPath())).GetPath();
+        file.Remove();
+    }
+}
+
 bool FileDownLoadThread::FetchStatement(const wxString& saved, Failure& failure) {
     const std::string url = m_url.utf8_string() + ".sig";
     const auto fail = [&failure, &url](const char* why) {
         wxLogStatus("the patch statement %s %s", url, why);
         failure.appError = sr::kErrPatchDigest;
         failure.text = wxString::Format("the patch statement %s %s", wxString::FromUTF8(url), why);
+        failure.noStatement = true;
         return false;
     };
     DownloadTarget target;
@@ -216,23 +270,36 @@ bool FileDownLoadThread::FetchStatement(const wxString& saved, Failure& failure)
 }
 
 FileDownLoadThread::Outcome FileDownLoadThread::Transfer(const DownloadTarget& target,
-                                                         PatchFile& file, int attempt,
+                                                         PatchFile& file, int request,
                                                          Failure& failure) {
     const auto fail = [&failure](int appError) {
         failure.appError = appError;
         failure.text.clear();
         return Outcome::kFailed;
     };
+    // What the reply itself gets wrong: the cause line calls it broken.
+    const auto broken = [&failure, &target] {
+        failure.net = {sr::http::FailureCause::kBrokenReply, 0, target.host, target.port};
+    };
     failure.net = sr::http::NetFailure();
     // A patch may take minutes: no deadline for the whole, but every wait
     // still ends at the silence and at the owner's cancellation.
     const sr::http::WaitRules rules{Cancellation(), std::chrono::steady_clock::time_point::max(),
                                     std::chrono::seconds(m_limits.silenceSeconds)};
+    if (file.Size() == 1 && !file.Restart()) { // one byte is not worth a range
+        FailWrite(file, failure);
+        return Outcome::kFailed;
+    }
     sr::http::PlainClient client;
     sr::http::SetStandardHeaders(client);
     const unsigned long long have = file.Size();
+    // Kept bytes are continued from their last one: its copy in the reply
+    // shows that they are the start of the same file, and the reply's
+    // "Content-Range" tells the file's size even when nothing more is
+    // missing. A range that starts beyond the file's end is refused (416).
+    const unsigned long long from = have > 0 ? have - 1 : 0;
     if (have > 0) {
-        client.SetHeader("Range", "bytes=" + std::to_string(have) + "-");
+        client.SetHeader("Range", "bytes=" + std::to_string(from) + "-");
     }
     sr::http::PlainConnection connection(rules);
     sr::http::ReplyHead head;
@@ -245,9 +312,19 @@ FileDownLoadThread::Outcome FileDownLoadThread::Transfer(const DownloadTarget& t
         if (client.Failure().Failed()) {
             wxLogStatus("%s", sr::http::FailureLogLine(client.Failure()));
             failure.net = client.Failure();
+        } else if (!Cancellation().IsSet()) {
+            broken();
+        }
+        // A ranged request refused (the file is no longer than the kept
+        // bytes), or answered with a head that makes no sense.
+        if (have > 0 && !Cancellation().IsSet() &&
+            ((client.Failure().cause == sr::http::FailureCause::kHttpStatus &&
+              client.Failure().httpStatus == 416) ||
+             !client.Failure().Failed())) {
+            return Outcome::kStartOver;
         }
         // A server that went away between two attempts may come back.
-        if (attempt > 0 && !Cancellation().IsSet()) {
+        if (request > 0 && !Cancellation().IsSet()) {
             return Outcome::kCut;
         }
         wxLogStatus("Download is Faild.");
@@ -257,24 +334,44 @@ FileDownLoadThread::Outcome FileDownLoadThread::Transfer(const DownloadTarget& t
     if (!known) {
         wxLogStatus("reply announces no length");
         wxLogStatus("Download is Faild.");
+        broken();
         return fail(sr::kErrPatchIncomplete);
     }
     unsigned long long whole = 0;
     const RangeAnswer answer =
-        JudgeRangeReply(have, head.Status(), head.Header("Content-Range"), announced, whole);
+        JudgeRangeReply(from, head.Status(), head.Header("Content-Range"), announced, whole);
     if (answer == RangeAnswer::kRefused || whole > sr::Settings::Get().maxPatchBytes) {
         wxLogStatus("refused: status %d, range \"%s\", %llu bytes, for the bytes from %llu",
-                    head.Status(), head.Header("Content-Range").substr(0, 80), announced, have);
-        wxLogStatus("Download is Faild.");
-        if (answer == RangeAnswer::kRefused) {
-            file.Remove(); // what it holds doesn't match what the server has
+                    head.Status(), head.Header("Content-Range").substr(0, 80), announced, from);
+        broken();
+        if (answer == RangeAnswer::kRefused && have > 0) {
+            return Outcome::kStartOver; // what the file holds may not be what the server has
         }
+        wxLogStatus("Download is Faild.");
         return fail(sr::kErrPatchNotOpened);
     }
     if (answer == RangeAnswer::kWhole && have > 0) {
         wxLogStatus("the server sends the whole patch: starting again");
         if (!file.Restart()) {
-            return fail(sr::kErrPatchNotSaved);
+            FailWrite(file, failure);
+            return Outcome::kFailed;
+        }
+    }
+    BodySource body(connection, std::move(bodyStart), announced);
+    if (answer == RangeAnswer::kRest) {
+        char kept = 0;
+        char sent = 0;
+        if (body.Read(&sent, 1) != 1) {
+            failure.net = {connection.Cause() == sr::http::FailureCause::kNone
+                               ? sr::http::FailureCause::kBrokenReply
+                               : connection.Cause(),
+                           0, target.host, target.port};
+            return Cancellation().IsSet() ? fail(sr::kErrPatchIncomplete) : Outcome::kCut;
+        }
+        if (!file.LastByte(kept) || kept != sent) {
+            wxLogStatus("the byte at %llu differs from the kept one", from);
+            broken();
+            return Outcome::kStartOver;
         }
     }
     const long long total = static_cast<long long>(whole);
@@ -285,7 +382,6 @@ FileDownLoadThread::Outcome FileDownLoadThread::Transfer(const DownloadTarget& t
         Publish(received);
     }
 
-    BodySource body(connection, std::move(bodyStart), announced);
     RateFloor floor(m_limits.minBytesPerSecond, m_limits.rateWindow);
     floor.Begin(RateFloor::Clock::now(), received);
     // Why the transfer stopped short, should it.
@@ -306,7 +402,8 @@ FileDownLoadThread::Outcome FileDownLoadThread::Transfer(const DownloadTarget& t
         }
         if (!file.Added(static_cast<std::size_t>(got))) {
             wxLogStatus("File Save is Faild.");
-            return fail(sr::kErrPatchNotSaved);
+            FailWrite(file, failure);
+            return Outcome::kFailed;
         }
         // The progress still moves in chunks of at most kChunkBytes, each
         // one published, however much one read brought.

@@ -36,11 +36,19 @@ enum class FileDownloadState : int {
     // the count received and text "EXPECTED != COMPUTED"; for a bad URL (98)
     // text is the URL. When the last request failed on the network (99, 100),
     // extra is its sr::http::NetFailure::Code() and text its Where(), which
-    // NetFailure::FromNotice reads back; otherwise both are 0 and empty.
+    // NetFailure::FromNotice reads back. When the patch was not saved (101)
+    // because the disk is full, extra is kDownloadDiskFull and text the
+    // folder it was written in. Otherwise both are 0 and empty.
     kFailed = 3,
     // The owner's own: it gave the download up.
     kCancelled = 5,
 };
+
+// The `extra` of a failure to save the patch on a full disk.
+constexpr long kDownloadDiskFull = 28;
+// The `extra` of a digest failure (102) because the patch's statement could
+// not be had.
+constexpr long kDownloadNoStatement = -1;
 
 struct FileDownloadJob {
     using State = FileDownloadState;
@@ -117,20 +125,27 @@ private:
         int appError = 0;
         wxString text;
         sr::http::NetFailure net;
+        wxString diskFullFolder;  // a write found no room in this folder
+        bool noStatement = false; // the patch's statement could not be had
     };
 
     // How one request for the patch ended.
     enum class Outcome {
-        kComplete, // every byte is in the file
-        kCut,      // the transfer stopped early; another attempt may go on
-        kFailed,   // `failure` says why; no attempt can help
+        kComplete,  // every byte is in the file
+        kCut,       // the transfer stopped early; another attempt may go on
+        kStartOver, // the kept bytes don't fit the server's file (416, a
+                    // misfit range): from the first byte, or give up
+        kFailed,    // `failure` says why; no attempt can help
     };
 
     // The whole download: the saved path, or an empty text and `failure`.
     wxString Download(Failure& failure);
     // One request for the bytes the file lacks (all of them when it is
-    // empty), streamed to its end.
-    Outcome Transfer(const DownloadTarget& target, PatchFile& file, int attempt, Failure& failure);
+    // empty), streamed to its end; `request` counts the requests before it.
+    Outcome Transfer(const DownloadTarget& target, PatchFile& file, int request, Failure& failure);
+    // A write to `file` failed (0x65); with the disk full the file goes and
+    // `failure` names its folder.
+    static void FailWrite(PatchFile& file, Failure& failure);
     // After each stored chunk: the fields, and a progress notice unless one
     // is still pending.
     void Publish(long long received) const;

@@ -1,12 +1,15 @@
 #include "updater/src/core/patch_cache.h"
 
 #include "common/settings.h"
+#include "updater/src/core/download_folder.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/log.h>
@@ -81,4 +84,30 @@ std::string PartialPatchPath(const std::string& folder, const std::string& diges
                            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
                        });
     return plain && !folder.empty() ? folder + "/" + digest + ".part" : std::string();
+}
+
+bool PatchCacheLock::Take(const std::string& folder) {
+    platform::ScopedFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.IsOpen() || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+        wxLogStatus("the patch cache \"%s\" is not locked: %s", folder, std::strerror(errno));
+        return false;
+    }
+    m_fd = std::move(fd);
+    return true;
+}
+
+int RemoveEarlierRunFolders(const std::string& folder) {
+    int removed = 0;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        std::error_code ignored;
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kRunFolderPrefix, 0) != 0 || !entry.is_directory(ignored) ||
+            entry.is_symlink(ignored)) {
+            continue;
+        }
+        wxLogStatus("removing the folder of an earlier run \"%s\"", entry.path().string());
+        removed += fs::remove_all(entry.path(), ignored) > 0 ? 1 : 0;
+    }
+    return removed;
 }

@@ -28,11 +28,15 @@ void PatchFile::Discard() {
         Flush(); // what has arrived is worth keeping for the next attempt
     }
     m_fd.Reset();
+    if (m_keep && m_written == 0) {
+        m_keep = false; // an empty partial patch saves the next run nothing
+    }
     if (!m_path.empty() && !m_keep) {
         ::unlink(m_path.c_str());
     }
     m_path.clear();
     m_keep = false;
+    m_writeError = 0;
     m_digest.reset(); // its thread goes before the next file's
 }
 
@@ -57,6 +61,7 @@ bool PatchFile::Resume(const std::string& path) {
     m_buffer.resize(kBufferBytes);
     m_used = 0;
     m_written = static_cast<unsigned long long>(info.st_size);
+    m_fresh = m_written == 0;
     m_digest = std::make_unique<BackgroundDigest>(m_fd.Get());
     m_digest->Written(m_written);
     return true;
@@ -70,6 +75,7 @@ bool PatchFile::Restart() {
     }
     m_used = 0;
     m_written = 0;
+    m_fresh = true;
     // The digest may have read the old bytes: a new one from the start.
     m_digest = std::make_unique<BackgroundDigest>(m_fd.Get());
     return true;
@@ -85,6 +91,7 @@ bool PatchFile::Create(const std::string& folder) {
         return false;
     }
     m_path = pattern;
+    m_fresh = true;
     m_digest = std::make_unique<BackgroundDigest>(m_fd.Get());
     m_buffer.resize(kBufferBytes);
     m_used = 0;
@@ -100,7 +107,8 @@ bool PatchFile::Flush() {
             continue;
         }
         if (wrote <= 0) {
-            wxLogStatus("writing \"%s\" failed: %s", m_path, std::strerror(errno));
+            m_writeError = wrote < 0 ? errno : ENOSPC; // a write of nothing: no room
+            wxLogStatus("writing \"%s\" failed: %s", m_path, std::strerror(m_writeError));
             return false;
         }
         next += wrote;
@@ -109,6 +117,19 @@ bool PatchFile::Flush() {
     }
     m_digest->Written(m_written);
     return true;
+}
+
+bool PatchFile::LastByte(char& out) const {
+    if (m_used > 0) {
+        out = m_buffer[m_used - 1];
+        return true;
+    }
+    return m_written > 0 && m_fd.IsOpen() &&
+           ::pread(m_fd.Get(), &out, 1, static_cast<off_t>(m_written - 1)) == 1;
+}
+
+bool PatchFile::DiskFull() const {
+    return m_writeError == ENOSPC || m_writeError == EDQUOT;
 }
 
 char* PatchFile::Space(std::size_t& room) {
@@ -135,6 +156,9 @@ bool PatchFile::Finish() {
     const bool written = Flush();
     // Closed here, not by the owner: a failed close can mean lost data.
     const bool closed = ::close(m_fd.Release()) == 0;
+    if (written && !closed) {
+        m_writeError = errno;
+    }
     if (!written || !closed) {
         wxLogStatus("finishing \"%s\" failed: %s", m_path, std::strerror(errno));
         return false;

@@ -38,6 +38,17 @@ public:
     // The bytes written so far, buffered ones included.
     unsigned long long Size() const { return m_written + m_used; }
 
+    // Whether every byte in the file was written through this object since
+    // it was made or emptied: none comes from an earlier run.
+    bool Fresh() const { return m_fresh; }
+
+    // The last byte written (buffered or on disk); false when there is none
+    // or it can't be read.
+    bool LastByte(char& out) const;
+
+    // Whether the last write that failed found no room (ENOSPC, EDQUOT).
+    bool DiskFull() const;
+
     // Deletes the file, whatever it is (a partial patch that can't be right).
     void Remove();
 
@@ -79,4 +90,6 @@ private:
     std::vector<char> m_buffer; // the bytes not yet written
     std::size_t m_used = 0;
     unsigned long long m_written = 0; // to the file so far
+    int m_writeError = 0;             // errno of the last failed write
+    bool m_fresh = true;
 };

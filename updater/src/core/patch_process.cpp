@@ -1,7 +1,6 @@
 #include "updater/src/core/patch_process.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <sys/stat.h>
 #include <utility>
@@ -30,30 +29,10 @@ private:
     ToolkitPatchProcess* m_owner;
 };
 
-namespace {
-
-// Signals the whole group that the patch leads; it may already be gone.
-void SignalGroup(long pid, wxSignal signal) {
-    if (pid > 0) {
-        wxProcess::Kill(static_cast<int>(pid), signal, wxKILL_CHILDREN);
-    }
-}
-
-} // namespace
-
-ToolkitPatchProcess::ToolkitPatchProcess(std::chrono::milliseconds killAfter)
-    : m_killAfter(killAfter) {
-    m_killTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-        wxLogStatus("patch process %ld still there: killed", m_pid);
-        SignalGroup(m_pid, wxSIGKILL);
-    });
-}
-
 ToolkitPatchProcess::~ToolkitPatchProcess() {
-    m_killTimer.Stop();
     if (m_child != nullptr) {
+        wxLogStatus("patch process %ld still runs: left to finish", m_child->GetPid());
         m_child->Forget();
-        SignalGroup(m_pid, wxSIGKILL);
     }
 }
 
@@ -70,7 +49,9 @@ bool ToolkitPatchProcess::Start(const wxString& program, Ended ended) {
         return false;
     }
     auto* child = new Child(this);
-    // An argument vector: no shell sees the path.
+    // An argument vector: no shell sees the path. A group of its own keeps
+    // what is meant for the updater's group (a terminal's interrupt, a
+    // kill of the updater with its group) away from the patch.
     const char* argv[] = {path.c_str(), nullptr};
     const long pid = wxExecute(argv, wxEXEC_ASYNC | wxEXEC_MAKE_GROUP_LEADER, child);
     if (pid <= 0) {
@@ -81,31 +62,12 @@ bool ToolkitPatchProcess::Start(const wxString& program, Ended ended) {
     }
     wxLogStatus("patch \"%s\" started: process %ld", program, pid);
     m_child = child;
-    m_pid = pid;
-    m_stopping = false;
     m_ended = std::move(ended);
     return true;
 }
 
-void ToolkitPatchProcess::Stop() {
-    if (m_child == nullptr || m_stopping) {
-        return;
-    }
-    m_stopping = true;
-    wxLogStatus("stopping patch process %ld", m_pid);
-    SignalGroup(m_pid, wxSIGTERM);
-    m_killTimer.StartOnce(static_cast<int>(m_killAfter.count()));
-}
-
 void ToolkitPatchProcess::OnChildEnded(int status) {
-    m_killTimer.Stop();
-    if (m_stopping) {
-        // What the patch started and left behind goes with it.
-        SignalGroup(m_pid, wxSIGKILL);
-    }
     m_child = nullptr;
-    m_pid = 0;
-    m_stopping = false;
     Ended ended = std::move(m_ended);
     m_ended = nullptr;
     if (ended) {

@@ -33,7 +33,7 @@ bool ParseContentRange(const std::string& text, unsigned long long& first, unsig
 
 } // namespace
 
-RangeAnswer JudgeRangeReply(unsigned long long have, int status, const std::string& contentRange,
+RangeAnswer JudgeRangeReply(unsigned long long from, int status, const std::string& contentRange,
                             unsigned long long length, unsigned long long& total) {
     if (status != 206) {
         total = length;
@@ -41,8 +41,8 @@ RangeAnswer JudgeRangeReply(unsigned long long have, int status, const std::stri
     }
     unsigned long long first = 0;
     unsigned long long last = 0;
-    if (have == 0 || !ParseContentRange(contentRange, first, last, total) || first != have ||
-        last + 1 != total || length != total - have) {
+    if (from == 0 || !ParseContentRange(contentRange, first, last, total) || first != from ||
+        last + 1 != total || length != total - from) {
         return RangeAnswer::kRefused;
     }
     return RangeAnswer::kRest;

@@ -12,3 +12,10 @@ RestartDecision DecideRestart(int appError, bool restartExists) {
         appError == sr::kErrUpdateInterrupted ? wxString("SkipUpdate") : wxString();
     return decision;
 }
+
+int UpdaterExitStatus(int appError, bool hasRestartPath) {
+    if (hasRestartPath || appError == sr::kErrNone) {
+        return 0;
+    }
+    return appError == sr::kErrUpdateInterrupted ? 1 : 2;
+}

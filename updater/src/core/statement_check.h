@@ -9,6 +9,20 @@
 
 class ReleaseKey;
 
+// Which test a statement failed, for the player's line (`why` says it in
+// detail for the log).
+enum class StatementFault {
+    kNone,
+    kMissing,      // no statement came with the patch
+    kKeyUnusable,  // the installation's key can check nothing
+    kMalformed,    // not a signed statement
+    kNotSigned,    // not signed by the release key
+    kOtherGame,    // for another game than the installed one
+    kOtherFile,    // for another file than the one downloaded
+    kOtherSize,    // for a file of another size
+    kOtherVersion, // for another version than the one offered
+};
+
 // What the run knows when the patch is about to run.
 struct StatementExpectation {
     std::string gameMd5;         // the game executable's digest now
@@ -21,5 +35,7 @@ struct StatementExpectation {
 // matches `expected`. Otherwise false, with `why` saying which test failed
 // first (the signature is tested before the fields, so a forged statement is
 // reported as such whatever it says).
+// `fault`, when given, receives which test failed (kNone when none did).
 bool CheckPatchStatement(const std::string& text, const ReleaseKey& key,
-                         const StatementExpectation& expected, std::string& why);
+                         const StatementExpectation& expected, std::string& why,
+                         StatementFault* fault = nullptr);

@@ -32,6 +32,40 @@ wxString GameDigest(const wxString& executableName) {
 
 constexpr int kCheckGaugeRange = 1000;
 
+// The player's line under the digest failure when a patch's statement
+// doesn't let it run (the status log keeps the details in English).
+wxString StatementFaultLine(StatementFault fault) {
+    const char* why = "署名を確認できませんでした";
+    switch (fault) {
+    case StatementFault::kNone:
+    case StatementFault::kMissing:
+        why = "署名ファイルを取得できませんでした";
+        break;
+    case StatementFault::kKeyUnusable:
+        why = "署名を確認する鍵が使用できません";
+        break;
+    case StatementFault::kMalformed:
+        why = "署名ファイルの形式が正しくありません";
+        break;
+    case StatementFault::kNotSigned:
+        why = "正しい鍵で署名されていません";
+        break;
+    case StatementFault::kOtherGame:
+        why = "インストールされているゲーム向けの署名ではありません";
+        break;
+    case StatementFault::kOtherFile:
+        why = "ダウンロードした更新ファイル向けの署名ではありません";
+        break;
+    case StatementFault::kOtherSize:
+        why = "署名と更新ファイルのサイズが一致しません";
+        break;
+    case StatementFault::kOtherVersion:
+        why = "署名と更新のバージョンが一致しません";
+        break;
+    }
+    return wxString::Format(U("  署名が確認できませんでした（%s）"), U(why));
+}
+
 } // namespace
 
 UpdateRun::UpdateRun(UpdaterView& view, UpdaterServices services, const wxString& executableName,
@@ -43,8 +77,8 @@ UpdateRun::UpdateRun(UpdaterView& view, UpdaterServices services, const wxString
     m_download.OnNotice([this](const FileDownloadNotice& notice) { OnDownloadNotice(notice); });
 }
 
-// The job owners cancel and join their jobs as they go; the patch process
-// kills a patch that still runs.
+// The job owners cancel and join their jobs as they go; a patch that still
+// runs is left to finish (see PatchProcess).
 UpdateRun::~UpdateRun() = default;
 
 void UpdateRun::Start() {
@@ -223,7 +257,8 @@ void UpdateRun::BeginDownload() {
         // Whoever put a key there wants signed patches only: fail closed.
         wxLogStatus("UpdateRun: the release key %s is unusable (%s): no patch runs",
                     m_services.releaseKeyPath, keyError);
-        FailDigest(wxString::Format("the release key %s is unusable: %s", m_services.releaseKeyPath,
+        FailDigest(StatementFaultLine(StatementFault::kKeyUnusable),
+                   wxString::Format("the release key %s is unusable: %s", m_services.releaseKeyPath,
                                     keyError));
         return;
     }
@@ -277,13 +312,21 @@ void UpdateRun::FinishDownload(const FileDownloadNotice& notice) {
         return;
     }
     if (notice.appError == sr::kErrPatchDigest) {
-        FailDigest(notice.text);
+        FailDigest(notice.extra == kDownloadNoStatement
+                       ? StatementFaultLine(StatementFault::kMissing)
+                       : "  " + notice.text,
+                   notice.text);
         return;
     }
     m_view.Log(U("ファイルのダウンロードに失敗しました。"));
     if (notice.appError == sr::kErrPatchNotOpened || notice.appError == sr::kErrPatchIncomplete) {
         // The text is where the last request went: only the cause line tells it.
         LogCause(sr::http::NetFailure::FromNotice(notice.extra, notice.text));
+        Fail(notice.appError);
+        return;
+    }
+    if (notice.appError == sr::kErrPatchNotSaved && notice.extra == kDownloadDiskFull) {
+        m_view.Log(sr::http::DiskFullCauseLine(notice.text));
         Fail(notice.appError);
         return;
     }
@@ -301,10 +344,11 @@ void UpdateRun::BeginApply() {
         return;
     }
     m_view.Log(U("更新を開始します。"));
-    m_patchRunning = m_services.patch->Start(m_savedFile, [this](int) { OnPatchEnded(); });
+    m_patchRunning =
+        m_services.patch->Start(m_savedFile, [this](int status) { OnPatchEnded(status); });
     if (!m_patchRunning) {
         // A patch that can't run has changed nothing.
-        OnPatchEnded();
+        OnPatchEnded(0);
     }
 }
 
@@ -312,6 +356,7 @@ bool UpdateRun::StatementHolds() {
     const wxString statementFile = m_savedFile + ".sig";
     std::string text;
     std::string why;
+    StatementFault fault = StatementFault::kMissing;
     const wxULongLong size = wxFileName::GetSize(m_savedFile);
     if (wxFileName::GetSize(statementFile).GetValue() > kMaxStatementBytes ||
         !platform::ReadWholeFile(std::string(statementFile.fn_str()), text)) {
@@ -320,7 +365,7 @@ bool UpdateRun::StatementHolds() {
         const StatementExpectation expected{m_gameBefore.utf8_string(), m_patchDigest.utf8_string(),
                                             size == wxInvalidSize ? 0 : size.GetValue(),
                                             m_patchVersion.utf8_string()};
-        if (CheckPatchStatement(text, m_releaseKey, expected, why)) {
+        if (CheckPatchStatement(text, m_releaseKey, expected, why, &fault)) {
             wxLogStatus("UpdateRun: the patch statement was checked: signed by the release key "
                         "%s, for game %s, patch %s, version \"%s\"",
                         m_services.releaseKeyPath, m_gameBefore, m_patchDigest, m_patchVersion);
@@ -329,7 +374,7 @@ bool UpdateRun::StatementHolds() {
     }
     wxLogStatus("UpdateRun: %s: the patch does not run", why);
     RemoveSavedPatch();
-    FailDigest(wxString::FromUTF8(why));
+    FailDigest(StatementFaultLine(fault), wxString::FromUTF8(why));
     return false;
 }
 
@@ -345,7 +390,7 @@ void UpdateRun::RemoveSavedPatch() {
     m_savedFile.clear();
 }
 
-void UpdateRun::OnPatchEnded() {
+void UpdateRun::OnPatchEnded(int status) {
     m_patchRunning = false;
     // A patch runs once: it goes as soon as it has ended, rather than piling
     // up round after round until the run's folder goes.
@@ -353,7 +398,7 @@ void UpdateRun::OnPatchEnded() {
     // Judged at once, also while the question is open or after a cancel:
     // a patch that has run may have changed the game, and the installed
     // version must say so whatever the player answers.
-    const RunState next = JudgePatch();
+    const RunState next = JudgePatch(status);
     if (m_cancelled) {
         FinishCancel();
         return;
@@ -361,10 +406,32 @@ void UpdateRun::OnPatchEnded() {
     Proceed([this, next] { Enter(next); });
 }
 
-RunState UpdateRun::JudgePatch() {
+RunState UpdateRun::JudgePatch(int status) {
     if (GameDigest(m_executableName) == m_gameBefore) {
         sr::SetAppError(sr::kErrUpdateInterrupted, wxString());
-        return RunState::kInterrupted;
+        wxString game;
+        if (status == 0 || !FindGameExecutableNamed(m_executableName, game)) {
+            return RunState::kInterrupted;
+        }
+        // A patch that failed on a full disk is no interruption: the player
+        // must learn where the room is lacking. The code stays 0x61, since
+        // the game is as it was and the launcher may come back.
+        const wxFileName executable(game);
+        wxFileName folder(executable.GetPath(), wxString());
+        folder.MakeAbsolute();
+        const wxString path = folder.GetPath();
+        const wxULongLong size = executable.GetSize();
+        if (!m_services.lacksRoom ||
+            !m_services.lacksRoom(path.utf8_string(),
+                                  size == wxInvalidSize ? 0 : size.GetValue())) {
+            return RunState::kInterrupted;
+        }
+        wxLogStatus("UpdateRun: the patch failed (status %d) with \"%s\" (nearly) full", status,
+                    path);
+        m_view.Log(U("更新ファイルの実行に失敗しました。"));
+        m_view.Log(sr::http::DiskFullCauseLine(path));
+        m_failureCode = sr::kErrUpdateInterrupted;
+        return RunState::kFailed;
     }
     if (!WriteInstalledVersion(m_patchVersion)) {
         wxLogStatus("UpdateRun::JudgePatch: the installed version \"%s\" was not recorded",
@@ -387,11 +454,11 @@ void UpdateRun::LogCause(const sr::http::NetFailure& failure) {
     }
 }
 
-void UpdateRun::FailDigest(const wxString& text) {
+void UpdateRun::FailDigest(const wxString& shown, const wxString& recorded) {
     m_view.Log(U("ダウンロードファイルのMD5が一致しません。"));
-    m_view.Log("  " + text);
+    m_view.Log(shown);
     m_view.Log(U("ファイルのダウンロードに失敗しました。"));
-    Fail(sr::kErrPatchDigest, text);
+    Fail(sr::kErrPatchDigest, recorded);
 }
 
 void UpdateRun::FailUnrecorded() {
@@ -426,7 +493,7 @@ void UpdateRun::RequestCancel() {
         return;
     }
     m_questionOpen = true;
-    const bool yes = m_view.AskCancel();
+    const bool yes = m_view.AskCancel(m_patchRunning);
     m_questionOpen = false;
     std::function<void()> held = std::move(m_deferred);
     m_deferred = nullptr;
@@ -447,9 +514,12 @@ void UpdateRun::Interrupt() {
     m_check.Stop();
     m_download.Stop();
     if (m_patchRunning) {
-        // The window waits for the patch's end (OnPatchEnded), which is judged
-        // like any other.
-        m_services.patch->Stop();
+        // A patch is never stopped: cut between two of its writes it would
+        // leave the game half-written. Its end is judged like any other
+        // (OnPatchEnded), so that the recorded version names the game on
+        // disk, and only then does the run stop.
+        m_view.Log(U("実行中の更新ファイルの終了を待っています。"));
+        m_view.DisableButton();
         return;
     }
     FinishCancel();

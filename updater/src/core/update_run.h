@@ -8,7 +8,9 @@
 //
 // Error codes are recorded here, on the GUI thread, from the jobs' results.
 // A cancel that the player confirmed records 0x61 and ends every job before
-// anything they report afterwards is looked at, so nothing overwrites it.
+// anything they report afterwards is looked at, so nothing overwrites it. A
+// patch that runs is never stopped: the cancel takes effect once it has
+// ended and its outcome is recorded.
 // While the cancel question is open the run holds: a job that ends
 // meanwhile has its next step wait for the answer, and a patch that ends
 // meanwhile has its outcome (the installed version) recorded at once,
@@ -46,8 +48,8 @@ public:
     // folder. The timings give the download display's period.
     UpdateRun(UpdaterView& view, UpdaterServices services, const wxString& executableName,
               const wxString& downloadFolder, const sr::Timings& timings);
-    // Cancels and joins the jobs and kills a patch that still runs; the view
-    // is not called any more.
+    // Cancels and joins the jobs; a patch that still runs is left to finish
+    // (its end is no longer judged). The view is not called any more.
     ~UpdateRun();
     UpdateRun(const UpdateRun&) = delete;
     UpdateRun& operator=(const UpdateRun&) = delete;
@@ -58,9 +60,9 @@ public:
 
     // The player pressed "キャンセル" or closed the window before the run
     // ended: asks, and on Yes gives the update up. Once nothing of the run is
-    // left running (a patch is stopped and waited for, and its outcome
-    // recorded), the view's CloseWindow follows. Ignored while the question is
-    // open or a cancel is under way.
+    // left running (a running patch is waited for, with the button disabled,
+    // and its outcome recorded), the view's CloseWindow follows. Ignored
+    // while the question is open or a cancel is under way.
     void RequestCancel();
 
     // Whether the run has ended (after "閉じる" shows, or after a cancel has
@@ -100,17 +102,20 @@ private:
     bool StatementHolds();
     // Removes the saved patch and its statement.
     void RemoveSavedPatch();
-    void OnPatchEnded();
+    void OnPatchEnded(int status);
     // Compares the game with its digest before the patch; records the
-    // installed version when it changed, 0x61 when it didn't. The next state.
-    RunState JudgePatch();
+    // installed version when it changed, 0x61 when it didn't (and, when the
+    // patch failed with the game's folder (nearly) full, says so and ends
+    // failed with that code). The next state.
+    RunState JudgePatch(int status);
 
     // Shows the cause line of a network failure; nothing for none or a cancel.
     void LogCause(const sr::http::NetFailure& failure);
     // Ends the run failed with `code`, recorded with `text`.
     void Fail(int code, const wxString& text = wxString());
-    // The end of a patch that must not run (0x66): `text` says why.
-    void FailDigest(const wxString& text);
+    // The end of a patch that must not run (0x66): `shown`, the player's
+    // line, says why, `recorded` is recorded with the code.
+    void FailDigest(const wxString& shown, const wxString& recorded);
     // Ends the run failed with no code of its own (the service's answer
     // named none): the code recorded last shows, 0 when there was none.
     void FailUnrecorded();

@@ -3,6 +3,26 @@
 #include "updater/src/core/patch_cache.h"
 #include "updater/src/core/updater_view.h"
 
+#include <algorithm>
+#include <sys/statvfs.h>
+
+namespace {
+
+// Less than this is (nearly) full, whatever the game's size.
+constexpr unsigned long long kLittleRoom = 1024 * 1024;
+
+bool LacksRoom(const std::string& folder, unsigned long long need) {
+    struct statvfs info {};
+    if (::statvfs(folder.c_str(), &info) != 0) {
+        return false;
+    }
+    const unsigned long long room = static_cast<unsigned long long>(info.f_bavail) *
+                                    static_cast<unsigned long long>(info.f_frsize);
+    return room < std::max(need, kLittleRoom);
+}
+
+} // namespace
+
 UpdaterServices RealUpdaterServices() {
     UpdaterServices services;
     services.makeVersionCheck = [](std::shared_ptr<sr::OwnerLink> link,
@@ -22,6 +42,7 @@ UpdaterServices RealUpdaterServices() {
         return job;
     };
     services.patch = std::make_unique<ToolkitPatchProcess>();
+    services.lacksRoom = LacksRoom;
     // In the installation, which is the updater's working directory.
     services.releaseKeyPath = "doc/release-key.pem";
     return services;

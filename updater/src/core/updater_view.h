@@ -29,11 +29,14 @@ public:
     virtual void SetGauge(int range, int value) = 0;
     // The button, while the update may be cancelled.
     virtual void EnableButton() = 0;
+    // The button while a confirmed cancel waits for the running patch.
+    virtual void DisableButton() = 0;
     // The run has ended: focus, the button reads "閉じる" and is enabled.
     virtual void ShowEnded() = 0;
     // Asks whether to give the update up ("更新のキャンセル"); true on Yes.
+    // `patchRunning`: a patch runs, and a cancel would wait for its end.
     // Modal: events (the jobs' notices, the patch's end) go on meanwhile.
-    virtual bool AskCancel() = 0;
+    virtual bool AskCancel(bool patchRunning) = 0;
     // The run has been given up and has let go of everything: the window
     // goes.
     virtual void CloseWindow() = 0;
@@ -62,6 +65,10 @@ struct UpdaterServices {
         makeDownload;
     // Runs the patch programs.
     std::unique_ptr<PatchProcess> patch;
+    // Whether the file system of `folder` has less room than `need` bytes
+    // (or a little, whichever is more) for us: a patch that failed is then
+    // told as one that met a full disk. Empty: never.
+    std::function<bool(const std::string& folder, unsigned long long need)> lacksRoom;
     // The installation's release key (release_key.h): when a file is there,
     // every patch must come with a statement signed by it. Empty: none.
     std::string releaseKeyPath;

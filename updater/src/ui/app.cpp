@@ -9,12 +9,15 @@
 #include "platform/machine_identity.h"
 #include "updater/src/core/patch_cache.h"
 #include "updater/src/core/restart_decision.h"
+#include "updater/src/core/run_start.h"
 #include "updater/src/ui/updater_frame.h"
 
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/utils.h>
+
+int MyApp::s_exitStatus = -1;
 
 MyApp::MyApp() {
     sr::UseReleaseBehaviour(m_locale);
@@ -35,14 +38,11 @@ bool MyApp::OnInit() {
 
     m_network = std::make_unique<sr::NetworkScope>();
     wxImage::AddHandler(new wxPNGHandler);
-    // The run's folder goes beside the kept partial patches, so that a
-    // finished one moves into it by a rename. A folder that fails leaves the
-    // path empty: the download then fails with its code instead of writing
-    // anywhere else.
-    const std::string cache = PatchCacheFolder();
-    m_downloadFolder.Create(PreparePatchCache(cache, kPatchCacheMaxAge)
-                                ? cache
-                                : std::string(wxFileName::GetTempDir().fn_str()));
+    RemoveVersionLeftovers();
+    // A folder that fails leaves the path empty: the download then fails
+    // with its code instead of writing anywhere else.
+    StartRunFolder(PatchCacheFolder(), std::string(wxFileName::GetTempDir().fn_str()), m_cacheLock,
+                   m_downloadFolder);
 
     auto* frame =
         new UpdaterFrame(nullptr, "game.exe ", wxString::FromUTF8(m_downloadFolder.Path()));
@@ -89,8 +89,12 @@ int MyApp::OnExit() {
     m_checker.reset();
     const RestartDecision decision = DecideRestart(
         sr::GetAppErrorCode(), !m_restartPath.empty() && wxFileName::FileExists(m_restartPath));
-    wxLogStatus("====EXIT UPDATER==== code 0x%x, restart %d", sr::GetAppErrorCode(),
-                decision.start ? 1 : 0);
+    // See UpdaterExitStatus: 0 with a restart path; without one (run
+    // elevated and waited for) 0, 1 or 2 for a complete, an interrupted and
+    // a failed update.
+    const int status = UpdaterExitStatus(sr::GetAppErrorCode(), !m_restartPath.empty());
+    wxLogStatus("====EXIT UPDATER==== code 0x%x, restart %d, status %d", sr::GetAppErrorCode(),
+                decision.start ? 1 : 0, status);
     if (decision.start) {
         WriteRegValue("SkipUpdate", decision.skipUpdateValue);
         // An argument vector: no shell sees the path.
@@ -99,5 +103,6 @@ int MyApp::OnExit() {
         wxExecute(command, wxEXEC_ASYNC);
     }
     wxApp::OnExit();
-    return 0;
+    s_exitStatus = status;
+    return status;
 }

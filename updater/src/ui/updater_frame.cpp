@@ -126,12 +126,14 @@ void UpdaterFrame::OnClose(wxCloseEvent& event) {
     wxWakeUpIdle();
 }
 
-bool UpdaterFrame::AskCancel() {
-    wxMessageDialog question(
-        this,
-        wxString::FromUTF8("更新を中断しますか？\n※すべての更新が完了しなければゲームをプレイする"
-                           "ことはできません。"),
-        wxString::FromUTF8("更新のキャンセル"), wxYES_NO | wxICON_WARNING);
+bool UpdaterFrame::AskCancel(bool patchRunning) {
+    wxString text = wxString::FromUTF8(
+        "更新を中断しますか？\n※すべての更新が完了しなければゲームをプレイすることはできません。");
+    if (patchRunning) {
+        text += wxString::FromUTF8("\n※実行中の更新は、その終了を待ってから中断します。");
+    }
+    wxMessageDialog question(this, text, wxString::FromUTF8("更新のキャンセル"),
+                             wxYES_NO | wxICON_WARNING);
     sr::LabelButtonsInJapanese(question);
     return question.ShowModal() == wxID_YES;
 }
@@ -168,6 +170,10 @@ void UpdaterFrame::SetGauge(int range, int value) {
 void UpdaterFrame::EnableButton() {
     m_button->Enable();
     m_button->SetFocus();
+}
+
+void UpdaterFrame::DisableButton() {
+    m_button->Disable();
 }
 
 void UpdaterFrame::ShowEnded() {

@@ -38,8 +38,9 @@ private:
     void PulseGauge() override;
     void SetGauge(int range, int value) override;
     void EnableButton() override;
+    void DisableButton() override;
     void ShowEnded() override;
-    bool AskCancel() override;
+    bool AskCancel(bool patchRunning) override;
     void CloseWindow() override;
 
     wxTimer m_pulseTimer; // keeps an indeterminate gauge moving
