@@ -43,13 +43,20 @@ protected:
         ::unsetenv("STONEREACH_REGISTRY_DIR");
         sr::Settings::Reload();
         sr::ConfigurePlatform(sr::Settings::Get());
-        m_user = "srplayer" + std::to_string(::getpid());
+        // A name of its own for each test: nothing of an earlier test's
+        // account (a lock, a process) can stand in this one's way.
+        static int accounts = 0;
+        m_user = "srplayer" + std::to_string(::getpid()) + "x" + std::to_string(++accounts);
     }
 
     void TearDown() override {
         m_command.Stop();
         if (!m_user.empty()) {
-            RunProgram({"pkill", "-KILL", "-u", m_user});
+            // Until none of the account's processes is left.
+            WaitFor("the player's processes to end", [this] {
+                RunProgram({"pkill", "-KILL", "-u", m_user});
+                return RunProgram({"pgrep", "-u", m_user}).exitCode == 1;
+            });
             RunProgram({"userdel", "--remove", "--force", m_user});
         }
         if (m_installed) {
@@ -96,6 +103,10 @@ protected:
         m_home = entry->pw_dir;
         const uid_t uid = entry->pw_uid;
         const gid_t gid = entry->pw_gid;
+        // The runtime folder (locks, sockets) goes with the account's home.
+        fs::create_directory(m_home + "/run");
+        ::chmod((m_home + "/run").c_str(), 0700);
+        ::chown((m_home + "/run").c_str(), uid, gid);
         if (const char* auth = std::getenv("XAUTHORITY")) {
             fs::copy_file(auth, m_home + "/.Xauthority");
             ::chown((m_home + "/.Xauthority").c_str(), uid, gid);
@@ -138,6 +149,7 @@ protected:
         argv.push_back("USER=" + m_user);
         argv.push_back("LOGNAME=" + m_user);
         argv.push_back("XAUTHORITY=" + m_home + "/.Xauthority");
+        argv.push_back("XDG_RUNTIME_DIR=" + m_home + "/run");
         argv.push_back("PATH=" + (pathFirst.empty() ? "" : pathFirst + ":") + "/usr/bin:/bin");
         argv.push_back(command);
         ChildProcess::Options options;

@@ -170,6 +170,11 @@ TEST_F(LauncherSaveDataTest, TheCommandRestoresTheFolderADownloadReplaced) {
     ASSERT_TRUE(OpenDataDialog(&dialog)) << Diagnostics();
     ASSERT_TRUE(Transfer(dialog, kUploadY, "^アップロードの確認$", "^アップロードに成功しました$"))
         << Diagnostics();
+    // The list is asked again after the upload, with the buttons off until
+    // it answers: a click meanwhile would ask nothing.
+    ASSERT_TRUE(WaitFor("the new cloud time", [this] {
+        return LastCloudStatus(StatusLog()).rfind("最終更新日:", 0) == 0;
+    })) << Diagnostics();
     sr_test::WriteFile(save + "/g00.sav", "played on since");
     sr_test::WriteFile(save + "/sub/g01.sav", "a new slot");
     const auto beforeDownload = sr_test::FileTree(save);

@@ -6,7 +6,7 @@
 #include "launcher/src/core/user_folders.h"
 #include "tests/launcher/folder_names.h"
 #include "tests/launcher/save_data_test_view.h"
-#include "tests/launcher/small_disk.h"
+#include "tests/support/small_disk.h"
 #include "tests/launcher/unpackable_entries.h"
 #include "tests/support/test_env.h"
 #include "tests/support/thread_event_recorder.h"

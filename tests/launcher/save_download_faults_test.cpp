@@ -2,7 +2,7 @@
 // a file size limit that stops the third entry, a full disk, and the launcher
 // killed at arbitrary moments. The save folder must come out whole every time.
 #include "launcher/src/core/savedata/save_archive.h"
-#include "tests/launcher/small_disk.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/test_env.h"
 

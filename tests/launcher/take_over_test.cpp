@@ -9,7 +9,7 @@
 #include "launcher/src/core/savedata/take_over_flow.h"
 #include "tests/launcher/folder_names.h"
 #include "tests/launcher/save_data_test_view.h"
-#include "tests/launcher/small_disk.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/closed_port.h"
 #include "tests/support/test_env.h"
 

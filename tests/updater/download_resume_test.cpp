@@ -11,7 +11,7 @@
 #include "tests/support/local_server.h"
 #include "tests/support/test_env.h"
 #include "tests/updater/download_owner.h"
-#include "tests/updater/tiny_folder.h"
+#include "tests/support/small_disk.h"
 #include "updater/src/core/patch_cache.h"
 
 #include <atomic>
@@ -319,11 +319,11 @@ TEST_F(DownloadResumeTest, NoKeptPartialCanBlockTheDownload) {
         std::filesystem::create_directory(m_downloads);
         m_ranges.clear();
         m_cutDone = !row.cutFirst;
-        std::unique_ptr<sr_test::TinyFolder> small;
+        std::unique_ptr<sr_test::SmallDisk> small;
         std::string cache = m_cache;
         if (!row.partialIn.empty()) {
-            small = std::make_unique<sr_test::TinyFolder>(row.partialIn, 64 * 1024);
-            ASSERT_TRUE(small->Mounted());
+            small = std::make_unique<sr_test::SmallDisk>(row.partialIn, 64 * 1024);
+            ASSERT_TRUE(small->Mounted()) << small->Why();
             cache = row.partialIn;
         }
         const std::string partial =

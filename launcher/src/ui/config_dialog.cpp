@@ -15,20 +15,15 @@
 
 using namespace Velox::InputSystem;
 
-namespace {
-
-const char kFileName[] = "config.ini";
-
-} // namespace
 
 ConfigDialog::ConfigDialog(wxWindow* parent) : dialogConfigBase(parent) {
     SetIcon(ConfigIcon());
     MakeEscapeClose(*this);
     NameControls();
-    if (!m_model.LoadIniFile(kFileName)) {
+    if (!m_model.LoadIniFile(kGameSettingsFileName)) {
         // No signed-in user (the main window offers the button only with
         // one) or an unreadable file: the defaults are shown.
-        wxLogStatus("ConfigDialog::ConfigDialog: %s not loaded", kFileName);
+        wxLogStatus("ConfigDialog::ConfigDialog: %s not loaded", kGameSettingsFileName);
     }
     m_shown = FormFromModel(m_model);
     ShowForm(m_shown);
@@ -313,8 +308,8 @@ void ConfigDialog::OnClose(wxCloseEvent& event) {
 }
 
 void ConfigDialog::Save() {
-    if (!m_model.SaveIniFile(kFileName)) {
-        wxLogStatus("ConfigDialog::Save: %s not saved", kFileName);
+    if (!m_model.SaveIniFile(kGameSettingsFileName)) {
+        wxLogStatus("ConfigDialog::Save: %s not saved", kGameSettingsFileName);
         wxMessageDialog failed(
             this,
             wxString::FromUTF8("設定を保存できませんでした。\n設定ファイルは変更されていません。"),

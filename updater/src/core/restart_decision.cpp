@@ -1,6 +1,7 @@
 #include "updater/src/core/restart_decision.h"
 
 #include "common/app_error.h"
+#include "common/updater_exit.h"
 
 RestartDecision DecideRestart(int appError, bool restartExists) {
     RestartDecision decision;
@@ -15,7 +16,8 @@ RestartDecision DecideRestart(int appError, bool restartExists) {
 
 int UpdaterExitStatus(int appError, bool hasRestartPath) {
     if (hasRestartPath || appError == sr::kErrNone) {
-        return 0;
+        return static_cast<int>(kUpdaterExitComplete);
     }
-    return appError == sr::kErrUpdateInterrupted ? 1 : 2;
+    return static_cast<int>(appError == sr::kErrUpdateInterrupted ? kUpdaterExitComeBackSkipping
+                                                                   : kUpdaterExitFailed);
 }

@@ -17,7 +17,8 @@ RestartDecision DecideRestart(int appError, bool restartExists);
 // The updater's exit status. Started with a restart path, the updater tells
 // the launcher everything by starting it again (or not), and exits 0.
 // Started without one (the launcher runs it elevated through pkexec and
-// waits for it), the status tells the launcher what to do:
+// waits for it), the status tells the launcher what to do
+// (common/updater_exit.h):
 //   0  the update is complete (code 0): start the game's launcher again;
 //   1  interrupted or nothing changed (code 0x61): come back with the
 //      one-shot "SkipUpdate";
