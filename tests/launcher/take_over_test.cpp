@@ -9,8 +9,8 @@
 #include "launcher/src/core/savedata/take_over_flow.h"
 #include "tests/launcher/folder_names.h"
 #include "tests/launcher/save_data_test_view.h"
-#include "tests/support/small_disk.h"
 #include "tests/support/closed_port.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/test_env.h"
 
 #include <atomic>
@@ -133,6 +133,12 @@ protected:
     int appError_ = -1;
 };
 
+// The archive with the CRC in its first entry's local header changed.
+std::string WithWrongCrc(std::string archive) {
+    archive[14] = static_cast<char>(archive[14] ^ 0xff);
+    return archive;
+}
+
 TEST_F(TakeOverTest, ResultCodesOfEachKindOfReply) {
     const std::string good = ArchiveOf({{"g00.sav", "earlier title"}});
     struct Row {
@@ -167,6 +173,10 @@ TEST_F(TakeOverTest, ResultCodesOfEachKindOfReply) {
          TakeOverResult::kBroken, 2},
         {"damaged archive", ListReply(0, 100), PlainOutcome::kBody,
          DownloadReply(Payload(good.substr(0, good.size() - 40))), TakeOverResult::kBroken, 2},
+        // The entry's bytes are all there but don't match their CRC: the
+        // reading must end with an error, not wait for an end of file.
+        {"entry with a wrong CRC", ListReply(0, 100), PlainOutcome::kBody,
+         DownloadReply(Payload(WithWrongCrc(good))), TakeOverResult::kBroken, 2},
     };
     for (const Row& row : rows) {
         replies_.clear();

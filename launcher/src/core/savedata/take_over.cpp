@@ -99,11 +99,17 @@ TakeOverResult FindGameSave(const std::string& archive, std::uint64_t maxBytes, 
         }
         bytes.clear();
         char chunk[65536];
-        while (!zip.Eof()) {
+        // Until the stream stops: at the entry's end (EOF), or at a damaged
+        // entry (a CRC or inflate error), which is no end of file and reads
+        // nothing more, so waiting for Eof() there would never end.
+        for (;;) {
             zip.Read(chunk, sizeof chunk);
             bytes.append(chunk, zip.LastRead());
             if (bytes.size() > maxBytes) {
                 return TakeOverResult::kBroken;
+            }
+            if (zip.LastRead() == 0 || !zip.IsOk()) {
+                break;
             }
         }
         if (zip.GetLastError() != wxSTREAM_EOF) {
