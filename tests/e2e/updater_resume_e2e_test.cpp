@@ -7,8 +7,10 @@
 #include "tests/e2e/updater_fixture.h"
 #include "tests/support/test_env.h"
 
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace sr_e2e {
 namespace {
@@ -25,6 +27,25 @@ int RangedRequests(const std::string& log, const std::string& path) {
         at = end;
     }
     return count;
+}
+
+// The updater removes its run's folder as it ends, which is just after its
+// window goes: the cache is looked at until then.
+testing::AssertionResult CacheEmptied(const std::string& cache) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::error_code ignored;
+    while (!fs::is_empty(cache, ignored) && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (fs::is_empty(cache, ignored)) {
+        return testing::AssertionSuccess();
+    }
+    testing::AssertionResult left = testing::AssertionFailure();
+    left << "left in the cache:";
+    for (const auto& entry : fs::directory_iterator(cache, ignored)) {
+        left << " " << entry.path().filename().string();
+    }
+    return left;
 }
 
 std::size_t CachedBytes(const std::string& cache) {
@@ -52,7 +73,7 @@ TEST_F(UpdaterE2eTest, TransferCutAt60PercentResumesAndThePatchRunsOnce) {
     EXPECT_EQ(TimesLogged(kApplyLine), 1);
     EXPECT_EQ(InstalledVersion(), "1.1.0");
     EXPECT_EQ(Md5OfFile(InstallDir() + "/game/game.exe"), m_md5.at("1.1.0"));
-    EXPECT_TRUE(fs::is_empty(PatchCache())) << "nothing is left in the cache";
+    EXPECT_TRUE(CacheEmptied(PatchCache()));
 }
 
 TEST_F(UpdaterE2eTest, KilledUpdaterLeavesThePartForTheNextOne) {
@@ -79,7 +100,7 @@ TEST_F(UpdaterE2eTest, KilledUpdaterLeavesThePartForTheNextOne) {
     EXPECT_EQ(TimesLogged(kApplyLine), 1);
     // The killed run's own folder went at the next start; no partial patch
     // is left.
-    EXPECT_TRUE(fs::is_empty(PatchCache())) << "nothing is left in the cache";
+    EXPECT_TRUE(CacheEmptied(PatchCache()));
 }
 
 TEST_F(UpdaterE2eTest, KeptPartialLongerThanThePatchIsRefusedAndFetchedAgain) {
@@ -110,7 +131,7 @@ TEST_F(UpdaterE2eTest, KeptPartialLongerThanThePatchIsRefusedAndFetchedAgain) {
     EXPECT_EQ(RangedRequests(log, path), 1) << log;
     EXPECT_EQ(InstalledVersion(), "1.1.0");
     EXPECT_EQ(Md5OfFile(InstallDir() + "/game/game.exe"), m_md5.at("1.1.0"));
-    EXPECT_TRUE(fs::is_empty(PatchCache())) << "nothing is left in the cache";
+    EXPECT_TRUE(CacheEmptied(PatchCache()));
 }
 
 } // namespace
