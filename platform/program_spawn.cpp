@@ -87,11 +87,13 @@ int OpenChildWatch(long pid) {
 #endif
 }
 
-bool ReapChild(long pid, ChildExit& exit) {
+namespace {
+
+bool CollectChild(long pid, int options, ChildExit& exit) {
     int status = 0;
     pid_t done = 0;
     do {
-        done = ::waitpid(static_cast<pid_t>(pid), &status, WNOHANG);
+        done = ::waitpid(static_cast<pid_t>(pid), &status, options);
     } while (done < 0 && errno == EINTR);
     if (done != static_cast<pid_t>(pid)) {
         return false;
@@ -99,6 +101,16 @@ bool ReapChild(long pid, ChildExit& exit) {
     exit.signalled = WIFSIGNALED(status);
     exit.code = exit.signalled ? WTERMSIG(status) : WEXITSTATUS(status);
     return true;
+}
+
+} // namespace
+
+bool ReapChild(long pid, ChildExit& exit) {
+    return CollectChild(pid, WNOHANG, exit);
+}
+
+bool WaitForChild(long pid, ChildExit& exit) {
+    return CollectChild(pid, 0, exit);
 }
 
 std::string DescribeChildExit(const ChildExit& exit) {

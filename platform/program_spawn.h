@@ -40,6 +40,10 @@ int OpenChildWatch(long pid);
 // filled, false while it runs (or when it is not our child).
 bool ReapChild(long pid, ChildExit& exit);
 
+// Waits until child `pid` has ended and collects it; false when it is not
+// our child. For a thread of its own that has nothing else to do meanwhile.
+bool WaitForChild(long pid, ChildExit& exit);
+
 // "exit status 3" / "signal 11 (Segmentation fault)": for log lines.
 std::string DescribeChildExit(const ChildExit& exit);
 

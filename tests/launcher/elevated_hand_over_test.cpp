@@ -45,16 +45,14 @@ class ElevatedHandOverTest : public sr_test::StartupFlowFixture<CauseView> {
 protected:
     void SetUp() override {
         StartupFlowFixture::SetUp();
-        m_services.signIn = [](const wxString&, const wxString&, const wxString&, const wxString&,
-                               sr::endpoints::SignInReply&,
-                               const sr::CancelFlag&) { return CallResult::kRequestFailed; };
+        FailSignIns();
         // The first check finds a newer version, every later one none.
         m_services.checkVersion = [this](const wxString&, sr::endpoints::NextPatchReply& reply,
                                          const sr::CancelFlag&) {
             reply = {m_checks++ == 0 ? 1 : 0, "0123", "1.2.4", "http://u"};
             return CallResult(CallResult::kDone);
         };
-        m_layout.writable = false;
+        m_services.installationWritable = [](const wxString&) { return false; };
         m_bin = sr_test::TestDir() + "/bin";
         std::filesystem::create_directories(m_bin);
         m_path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";

@@ -38,6 +38,14 @@ protected:
         m_cwd.reset();
     }
 
+    // No sign-in reaches a service: each request fails.
+    void FailSignIns() {
+        m_services.signIn = [](const wxString&, const wxString&, const wxString&, const wxString&,
+                               sr::endpoints::SignInReply&, const sr::CancelFlag&) {
+            return sr::endpoints::CallResult::kRequestFailed;
+        };
+    }
+
     // A new sign-in flow and a sequence on it that finds the one-shot
     // "SkipUpdate" flag as `skipUpdate` says.
     StartupSequence& MakeSequence(bool skipUpdate = false) {

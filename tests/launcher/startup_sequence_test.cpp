@@ -25,10 +25,7 @@ class StartupSequenceTest : public sr_test::StartupFlowFixture<sr_test::Scripted
 protected:
     void SetUp() override {
         StartupFlowFixture::SetUp();
-        // No sign-in in these tests reaches a service.
-        m_services.signIn = [](const wxString&, const wxString&, const wxString&, const wxString&,
-                               sr::endpoints::SignInReply&,
-                               const sr::CancelFlag&) { return CallResult::kRequestFailed; };
+        FailSignIns();
     }
 
     // The check answers with `returnCode`, or fails with the application

@@ -1,4 +1,5 @@
 // The updater program: the toolkit's GUI entry point around MyApp.
+#include "common/updater_exit.h"
 #include "updater/src/ui/app.h"
 
 wxIMPLEMENT_APP_NO_MAIN(MyApp);
@@ -16,5 +17,5 @@ int main(int argc, char** argv) {
     if (decided >= 0) {
         return decided;
     }
-    return argc > 1 ? loop : 2;
+    return argc > 1 ? loop : static_cast<int>(kUpdaterExitFailed);
 }

@@ -11,6 +11,7 @@
 #include "common/versioncheck/version_check_thread.h"
 #include "launcher/src/core/game/notice_service_name_thread.h"
 #include "launcher/src/core/signin/account_check_thread.h"
+#include "launcher/src/core/startup/updater_hand_over.h"
 
 #include <functional>
 #include <memory>
@@ -48,6 +49,9 @@ struct LauncherServices {
     };
     // The registry store (GUI thread only).
     RegistryValues registry;
+    // Whether this user may write what an update writes, asked at the
+    // hand-over: the updater then runs as the player, else elevated.
+    std::function<bool(const wxString& installFolder)> installationWritable = InstallationWritable;
     // Opens an address in the player's default browser; true when started.
     std::function<bool(const wxString& address)> openBrowser;
     // Worker minimum duration and the wait dialogs' poll interval.

@@ -3,18 +3,9 @@
 #include "platform/program_spawn.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <thread>
 #include <utility>
 #include <wx/log.h>
-
-namespace {
-
-// How often the worker looks whether pkexec has ended.
-constexpr std::chrono::milliseconds kPoll{100};
-
-} // namespace
 
 ElevatedUpdateThread::ElevatedUpdateThread(std::shared_ptr<sr::OwnerLink> owner,
                                            std::vector<std::string> command)
@@ -36,8 +27,8 @@ wxThread::ExitCode ElevatedUpdateThread::Entry() {
     wxLogStatus("ElevatedUpdateThread: %s started: pid %ld", program, pid);
     // No cancel ends this wait: what pkexec runs writes the game.
     platform::ChildExit exit;
-    while (!platform::ReapChild(pid, exit)) {
-        std::this_thread::sleep_for(kPoll);
+    if (!platform::WaitForChild(pid, exit)) {
+        exit = {false, -1}; // collected by someone else: an end nobody can read
     }
     const std::string how = platform::DescribeChildExit(exit);
     wxLogStatus("ElevatedUpdateThread: %s ended: %s", program, how);

@@ -2,7 +2,6 @@
 
 #include "common/app_error.h"
 #include "common/installed_version.h"
-#include "launcher/src/core/startup/updater_hand_over.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -40,7 +39,6 @@ int CheckInstallation(InstallLayout& layout) {
     if (!ReadInstalledVersion(layout.version)) {
         return sr::kErrVersionMissing;
     }
-    layout.writable = InstallationWritable(layout.startFolder);
     return 0;
 }
 

@@ -12,9 +12,6 @@ struct InstallLayout {
     wxString updaterPath;  // start folder + "/updater.exe"
     wxString gamePath;     // where "game.exe" was found
     wxString version;      // machine-wide "Version"
-    // Whether this user may write what an update writes (InstallationWritable):
-    // the updater then runs as the player, else elevated.
-    bool writable = true;
 };
 
 // Searches "game.exe" in the folder "game", then in ".", both relative to the
@@ -22,8 +19,7 @@ struct InstallLayout {
 bool FindGameExecutable(wxString& path);
 
 // Runs the check in order: CA bundle, updater, game executable (whose folder
-// then becomes the working directory), installed version, and notes whether
-// the installation is writable. Returns 0 when all
+// then becomes the working directory), installed version. Returns 0 when all
 // is there, 0x52 for a missing file, 0x51 for a missing version. `layout` is
 // filled as far as the check got.
 int CheckInstallation(InstallLayout& layout);

@@ -207,10 +207,11 @@ void StartupSequence::StartUpdater() {
     // close right after this, unless it runs elevated. The working directory
     // goes back to where we were started, which is where the updater lives.
     wxSetWorkingDirectory(m_layout.startFolder);
+    const bool writable = m_services.installationWritable(m_layout.startFolder);
     const std::vector<wxString> command =
         UpdaterCommand(m_layout.startFolder, m_layout.updaterPath,
-                       OwnPathForUpdater(m_ownPath, m_layout.startFolder), m_layout.writable);
-    if (m_layout.writable) {
+                       OwnPathForUpdater(m_ownPath, m_layout.startFolder), writable);
+    if (writable) {
         StartUpdaterCommand(command);
         return;
     }
