@@ -1,6 +1,6 @@
 #include "platform/conversation_client.h"
 
-#include "platform/pipe_socket.h"
+#include "platform/posix/pipe_socket.h"
 
 #include <algorithm>
 #include <chrono>

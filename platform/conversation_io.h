@@ -9,7 +9,7 @@
 #include "platform/conversation_server.h"
 #include "platform/conversation_wire.h"
 #include "platform/pipe_listener.h"
-#include "platform/scoped_fd.h"
+#include "platform/posix/scoped_fd.h"
 
 #include <cstdint>
 #include <deque>

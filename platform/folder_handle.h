@@ -10,7 +10,7 @@
 // following a link, flushing an entry, and making a fresh private folder.
 #pragma once
 
-#include "platform/scoped_fd.h"
+#include "platform/posix/scoped_fd.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -16,7 +16,7 @@
 // from another thread. Every read is bounded in length by its caller.
 #pragma once
 
-#include "platform/scoped_fd.h"
+#include "platform/posix/scoped_fd.h"
 
 #include <cstddef>
 #include <cstdint>

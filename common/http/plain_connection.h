@@ -18,7 +18,7 @@
 
 #include "common/http/failure_cause.h"
 #include "common/worker/cancel_flag.h"
-#include "platform/scoped_fd.h"
+#include "platform/posix/scoped_fd.h"
 
 #include <chrono>
 #include <cstddef>

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "platform/program_spawn.h"
-#include "platform/scoped_fd.h"
+#include "platform/posix/scoped_fd.h"
 
 #include <memory>
 #include <wx/evtloopsrc.h>

@@ -8,7 +8,7 @@
 // folder's lock.
 #pragma once
 
-#include "platform/scoped_fd.h"
+#include "platform/posix/scoped_fd.h"
 
 #include <chrono>
 #include <string>

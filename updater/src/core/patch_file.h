@@ -6,7 +6,7 @@
 // one behind.
 #pragma once
 
-#include "platform/scoped_fd.h"
+#include "platform/posix/scoped_fd.h"
 #include "updater/src/core/background_digest.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "platform/tree_copy.h"
 
-#include "platform/scoped_fd.h"
+#include "platform/posix/scoped_fd.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/pipe_socket.h"
+#include "platform/posix/pipe_socket.h"
 
 #include "platform/runtime_dir.h"
 

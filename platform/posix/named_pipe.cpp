@@ -1,6 +1,6 @@
 #include "platform/named_pipe.h"
 
-#include "platform/pipe_socket.h"
+#include "platform/posix/pipe_socket.h"
 
 #include <cerrno>
 #include <cstring>

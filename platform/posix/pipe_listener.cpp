@@ -1,6 +1,6 @@
 #include "platform/pipe_listener.h"
 
-#include "platform/pipe_socket.h"
+#include "platform/posix/pipe_socket.h"
 
 #include <cerrno>
 #include <cstring>
