@@ -264,6 +264,51 @@ TEST(SettingIniData, SaveChangesOnlyTheValuesAndKeepsEverythingElse) {
     EXPECT_EQ(bareLineFeeds, 0u);
 }
 
+// Files the game or a player may have left in odd shapes: whatever the save
+// writes, a fresh load reads back; the reader's view of lines decides
+// (CR alone ends a line, a "[" line that doesn't close is skipped, a NUL ends
+// the text), and what follows a NUL stays as it was.
+TEST(SettingIniData, EverySavedValueIsReadBackWhateverTheFilesShape) {
+    SignIn();
+    const struct {
+        const char* name;
+        std::string text;
+    } rows[] = {
+        {"LF", "[Graphics]\nFullscreen=True\nFrameSkip=3\n[Sound]\nBGMVolume=10\n"},
+        {"CRLF", "[Graphics]\r\nFullscreen=True\r\nFrameSkip=3\r\n[Sound]\r\nBGMVolume=10\r\n"},
+        {"bare CR", "[Graphics]\rFullscreen=True\rFrameSkip=3\r[Sound]\rBGMVolume=10\r"},
+        {"bare CR inside a line",
+         "[Graphics]\nFullscreen=True\rFrameSkip=3\n[Sound]\nBGMVolume=10"},
+        {"lone [", "[Graphics]\nFullscreen=True\n[\nFrameSkip=3\n[Sound]\nBGMVolume=10\n"},
+        {"lone [ before a section", "[Graphics]\nFullscreen=True\n[\n[Sound]\nBGMVolume=10\n"},
+        {"unclosed section", "[Sound]\nBGMVolume=10\n[Graphics\nFrameSkip=3\n"},
+        {"NUL", std::string("[Graphics]\nFrameSkip=3\n\0[Sound]\nBGMVolume=10\n", 40)},
+        {"NUL mid-line", std::string("[Graphics]\nFrameSkip=3\0\n[Sound]\nBGMVolume=10", 39)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SettingIniData d = LoadText(row.text);
+        d.fullscreen = false;
+        d.frameSkip = 5;
+        d.bgmVolume = 90;
+        d.seVolume = 11;
+        const bool saved = d.SaveIniFile("config.ini");
+        const std::string text = sr_test::ReadFile(ConfigFile());
+        if (!saved) {
+            EXPECT_EQ(text, row.text) << "a refused save keeps the file";
+            continue;
+        }
+        SettingIniData loaded;
+        ASSERT_TRUE(loaded.LoadIniFile("config.ini"));
+        EXPECT_TRUE(loaded == d) << text;
+        const std::size_t nul = row.text.find('\0');
+        if (nul != std::string::npos) {
+            EXPECT_EQ(text.substr(text.size() - (row.text.size() - nul)), row.text.substr(nul))
+                << "what follows the NUL stays";
+        }
+    }
+}
+
 TEST(SettingIniData, NeedsASignedInUser) {
     SettingIniData d;
     d.frameSkip = 2;

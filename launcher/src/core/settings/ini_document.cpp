@@ -38,23 +38,41 @@ bool SameName(const std::string& a, const std::string& b) {
 }
 
 // One line of the text: [begin, end) without its line end; `next` is where
-// the following line starts.
+// the following line starts. Lines end as the reader ends them: at LF, CR or
+// CRLF, and the text ends at `limit` (see ReaderEnd).
 struct Line {
     std::size_t begin;
     std::size_t end;
     std::size_t next;
 };
 
-Line LineAt(const std::string& text, std::size_t begin) {
-    std::size_t end = text.find('\n', begin);
-    const std::size_t next = end == std::string::npos ? text.size() : end + 1;
-    if (end == std::string::npos) {
-        end = text.size();
+Line LineAt(const std::string& text, std::size_t begin, std::size_t limit) {
+    std::size_t end = begin;
+    while (end < limit && text[end] != '\n' && text[end] != '\r') {
+        ++end;
     }
-    if (end > begin && text[end - 1] == '\r') {
-        --end;
+    std::size_t next = end;
+    if (next < limit && text[next] == '\r') {
+        ++next;
+    }
+    if (next < limit && text[next] == '\n') {
+        ++next; // LF, or the LF of CRLF
     }
     return {begin, end, next};
+}
+
+// Where the reader stops: SimpleIni reads a NUL byte as the end of the text,
+// so nothing after one is seen, nor may an edit go there.
+std::size_t ReaderEnd(const std::string& text) {
+    const std::size_t nul = text.find('\0');
+    return nul == std::string::npos ? text.size() : nul;
+}
+
+// The line end of new lines: the one the file's first line has.
+std::string LineEndOf(const std::string& text) {
+    const Line first = LineAt(text, 0, ReaderEnd(text));
+    const std::string end = text.substr(first.end, first.next - first.end);
+    return end.empty() ? std::string("\n") : end;
 }
 
 } // namespace
@@ -63,6 +81,7 @@ IniDocument::IniDocument() : ini_(/*isUtf8=*/true, /*multiKey=*/true, /*multiLin
 
 bool IniDocument::Parse(std::string text) {
     text_ = std::move(text);
+    consistent_ = true;
     ini_.Reset();
     return ini_.LoadData(text_.data(), text_.size()) >= 0;
 }
@@ -80,28 +99,37 @@ void IniDocument::Set(const std::string& section, const std::string& key,
     // Replaces every value of a repeated key in the lookup, so that Find sees
     // the new value first, as a reader of the new text would.
     ini_.SetValue(section.c_str(), key.c_str(), value.c_str(), nullptr, /*forceReplace=*/true);
-    // New lines end as the file's first line does.
-    const Line first = LineAt(text_, 0);
-    const std::string eol = first.end < text_.size() && text_[first.end] == '\r' ? "\r\n" : "\n";
+    const std::string eol = LineEndOf(text_);
+    const std::size_t limit = ReaderEnd(text_);
     std::size_t position = text_.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
     bool inSection = false;
     std::size_t insertAt = std::string::npos; // after the first matching section's last key
     bool insertBound = false;                 // that section has ended
-    while (position < text_.size()) {
-        const Line line = LineAt(text_, position);
+    while (position < limit) {
+        const Line line = LineAt(text_, position, limit);
         position = line.next;
         const std::string content = Trim(text_, line.begin, line.end);
         if (content.empty() || content[0] == ';' || content[0] == '#') {
             continue;
         }
         if (content[0] == '[') {
-            const std::size_t close = content.find(']');
-            inSection = close != std::string::npos && SameName(Trim(content, 1, close), section);
+            // The reader skips blanks and line ends after '[', so a name may
+            // start on a later line, and ends at ']' or at that line's end.
+            // A name with no ']' starts a section no name matches: the keys
+            // that follow it, up to the next section, belong to none we set.
+            std::size_t name = text_.find('[', line.begin) + 1;
+            while (name < limit && (IsBlank(text_[name]) || text_[name] == '\n')) {
+                ++name;
+            }
+            const Line nameLine = LineAt(text_, name, limit);
+            position = nameLine.next;
+            const std::size_t close = text_.find(']', name);
+            inSection = close < nameLine.end && SameName(Trim(text_, name, close), section);
             if (insertAt != std::string::npos) {
                 insertBound = true;
             }
             if (inSection && insertAt == std::string::npos) {
-                insertAt = line.next;
+                insertAt = nameLine.next;
             }
             continue;
         }
@@ -115,6 +143,7 @@ void IniDocument::Set(const std::string& section, const std::string& key,
                 ++valueBegin;
             }
             text_.replace(valueBegin, line.end - valueBegin, value);
+            CheckReadBack(section, key, value);
             return;
         }
         if (!insertBound) {
@@ -124,12 +153,25 @@ void IniDocument::Set(const std::string& section, const std::string& key,
     std::string added = key + "=" + value + eol;
     if (insertAt == std::string::npos) {
         added = "[" + section + "]" + eol + added;
-        insertAt = text_.size();
+        insertAt = limit;
     }
-    if (insertAt > 0 && text_[insertAt - 1] != '\n') {
+    if (insertAt > 0 && text_[insertAt - 1] != '\n' && text_[insertAt - 1] != '\r') {
         added = eol + added; // the last line had no line end
     }
     text_.insert(insertAt, added);
+    CheckReadBack(section, key, value);
+}
+
+void IniDocument::CheckReadBack(const std::string& section, const std::string& key,
+                                const std::string& value) {
+    CSimpleIniA reader(/*isUtf8=*/true, /*multiKey=*/true, /*multiLine=*/false);
+    const char* read = reader.LoadData(text_.data(), text_.size()) >= 0
+                           ? reader.GetValue(section.c_str(), key.c_str(), nullptr)
+                           : nullptr;
+    // The reader trims a value's surrounding blanks.
+    if (read == nullptr || std::string(read) != Trim(value, 0, value.size())) {
+        consistent_ = false;
+    }
 }
 
 } // namespace sr

@@ -40,9 +40,16 @@ public:
     // The text with every update applied.
     const std::string& Text() const { return text_; }
 
+    // Whether a fresh reading of Text() finds every value Set since Parse.
+    bool Consistent() const { return consistent_; }
+
 private:
+    void CheckReadBack(const std::string& section, const std::string& key,
+                       const std::string& value);
+
     CSimpleIniA ini_;
     std::string text_;
+    bool consistent_ = true;
 };
 
 } // namespace sr

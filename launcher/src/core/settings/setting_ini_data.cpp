@@ -196,6 +196,9 @@ bool SettingIniData::SaveIniFile(const wxString& fileName) const {
         return false;
     }
     VisitFields(*this, Writer{doc});
+    if (!doc.Consistent()) {
+        return false; // the file keeps what it has rather than lose a value
+    }
     const int mode = exists ? static_cast<int>(info.st_mode & 07777) : 0600;
     return platform::WriteFileAtomically(path, doc.Text().data(), doc.Text().size(), mode);
 }
