@@ -20,6 +20,9 @@
 #include <map>
 #include <set>
 #include <thread>
+#include <wx/mstream.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
 
 namespace {
 
@@ -190,6 +193,69 @@ TEST_F(TakeOverTest, ResultCodesOfEachKindOfReply) {
         // Only a failed download leaves a code (87) for the application error state.
         EXPECT_EQ(appError_, std::string(row.name) == "download failed" ? 0x57 : 0) << row.name;
         EXPECT_EQ(sr_test::ReadFile(save_ + "/t00.sav"), "before") << row.name;
+    }
+}
+
+// A one-entry archive of g00.sav, stored or deflated, as another program may
+// have made it.
+std::string OneEntryArchive(const std::string& contents, wxZipMethod method) {
+    wxMemoryOutputStream memory;
+    {
+        wxZipOutputStream zip(memory);
+        auto* entry = new wxZipEntry("g00.sav");
+        entry->SetMethod(method);
+        zip.PutNextEntry(entry);
+        zip.Write(contents.data(), contents.size());
+        zip.Close();
+    }
+    std::string bytes(memory.GetSize(), '\0');
+    memory.CopyTo(bytes.data(), bytes.size());
+    return bytes;
+}
+
+// Every way an entry's reading can break ends the take-over as damaged, at
+// once: none may leave the reading waiting for an end of file.
+TEST_F(TakeOverTest, AnEntryThatCantBeReadEndsAsDamaged) {
+    std::string contents;
+    for (int i = 0; i < 4000; ++i) {
+        contents += "save line " + std::to_string(i % 97) + "\n";
+    }
+    const std::string stored = OneEntryArchive(contents, wxZIP_METHOD_STORE);
+    const std::string deflated = OneEntryArchive(contents, wxZIP_METHOD_DEFLATE);
+    const std::size_t dataStart = 30 + 7; // the local header and the name "g00.sav"
+    auto mangled = [&](std::string archive, std::size_t at) {
+        for (std::size_t i = at; i < at + 16; ++i) {
+            archive[i] = static_cast<char>(archive[i] ^ 0x5a);
+        }
+        return archive;
+    };
+    const struct {
+        const char* name;
+        std::string archive;
+    } rows[] = {
+        {"stored, wrong CRC", WithWrongCrc(stored)},
+        {"deflated, wrong CRC", WithWrongCrc(deflated)},
+        {"deflated, bad deflate data", mangled(deflated, dataStart + 40)},
+        {"deflated, bad data at its start", mangled(deflated, dataStart)},
+        {"stored, cut in its data", stored.substr(0, dataStart + contents.size() / 2)},
+        {"deflated, cut in its data", deflated.substr(0, dataStart + 60)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        replies_.clear();
+        Serve(kListPath, ListReply(0, 100));
+        Serve(kDownloadPath, DownloadReply(Payload(row.archive)));
+        sr_test::WriteFile(save_ + "/t00.sav", "before");
+        EXPECT_EQ(Run(), TakeOverResult::kBroken);
+        EXPECT_EQ(sr_test::ReadFile(save_ + "/t00.sav"), "before");
+    }
+    // The same archives whole are taken.
+    for (const std::string* whole : {&stored, &deflated}) {
+        replies_.clear();
+        Serve(kListPath, ListReply(0, 100));
+        Serve(kDownloadPath, DownloadReply(Payload(*whole)));
+        EXPECT_EQ(Run(), TakeOverResult::kDone);
+        EXPECT_EQ(sr_test::ReadFile(save_ + "/t00.sav"), contents);
     }
 }
 
