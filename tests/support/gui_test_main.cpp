@@ -1,6 +1,7 @@
 // Test main of the suites that build real windows (run under Xvfb): a toolkit
 // application is started once for the whole process, the tests run inside it,
 // and every toolkit assertion fails the running test.
+#include "tests/support/own_display.h"
 #include "tests/support/test_env.h"
 
 #include <cstdlib>
@@ -19,10 +20,16 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests)) {
+        return RUN_ALL_TESTS(); // listing needs no toolkit and no display
+    }
+    if (!sr_test::StartOwnDisplayIfAsked()) {
+        return 1;
+    }
     // The web view's renderer without GL (see tests/support/webview_env.sh);
     // it must be set before the first web view starts WebKit's processes.
     ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);

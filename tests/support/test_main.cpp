@@ -1,4 +1,5 @@
 // Test main of the suites that need no display: the toolkit's base library only.
+#include "tests/support/own_display.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,9 @@
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    if (!sr_test::StartOwnDisplayIfAsked()) {
+        return 1;
+    }
     wxInitializer toolkit;
     if (!toolkit.IsOk()) {
         std::fprintf(stderr, "the toolkit's base library did not initialise\n");
