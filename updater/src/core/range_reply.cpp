@@ -41,8 +41,10 @@ RangeAnswer JudgeRangeReply(unsigned long long from, int status, const std::stri
     }
     unsigned long long first = 0;
     unsigned long long last = 0;
+    // A range that runs backwards ("bytes 8-2/3") would make the length that
+    // is left wrap around.
     if (from == 0 || !ParseContentRange(contentRange, first, last, total) || first != from ||
-        last + 1 != total || length != total - from) {
+        first > last || last + 1 != total || length != total - from) {
         return RangeAnswer::kRefused;
     }
     return RangeAnswer::kRest;
