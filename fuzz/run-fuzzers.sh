@@ -15,7 +15,7 @@ if [ ${#TARGETS[@]} -eq 0 ]; then
   TARGETS=(sign_in_reply next_patch_reply save_data_list_reply save_download_reply
            save_upload_reply registry_store game_status_pool msgpack_document
            test_word_dict conversation_frame check_message patch_statement config_ini
-           reply_head range_reply)
+           reply_head range_reply version_offer)
 fi
 
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja \
