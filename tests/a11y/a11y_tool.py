@@ -35,19 +35,28 @@ NAMED_ROLES = {
 }
 
 
-def application(pid, wait_s=20):
-    """The accessible application of process PID, once it has registered."""
+def application(pid, wait_s=60):
+    """The accessible application of process PID, once it has registered;
+    None and what the desktop showed at the last look otherwise."""
     deadline = time.monotonic() + wait_s
+    seen = []
     while time.monotonic() < deadline:
         desktop = pyatspi.Registry.getDesktop(0)
+        seen = []
         for app in desktop:
             try:
-                if app is not None and app.get_process_id() == pid and app.childCount > 0:
-                    return app
-            except Exception:  # an application that went away meanwhile
+                if app is None:
+                    continue
+                app_pid = app.get_process_id()
+                children = app.childCount
+                seen.append("%s (process %d, %d windows)" % (app.name, app_pid, children))
+                if app_pid == pid and children > 0:
+                    return app, seen
+            except Exception as error:  # an application that went away meanwhile
+                seen.append("an application that didn't answer: %s" % error)
                 continue
         time.sleep(0.2)
-    return None
+    return None, seen
 
 
 def walk(node, depth=0):
@@ -159,9 +168,10 @@ def main(argv):
         print(__doc__)
         return 2
     pid = int(argv[2])
-    app = application(pid)
+    app, seen = application(pid)
     if app is None:
-        print("no accessible application for process %d" % pid)
+        print("no accessible application for process %d; the desktop had: %s"
+              % (pid, "; ".join(seen) or "nothing"))
         return 1
     return command[1](app, argv[3:])
 
