@@ -416,8 +416,8 @@ protected:
         std::filesystem::current_path(m_root);
         {
             DismissingModalHook hook(__FILE__, __LINE__, "Build");
-            m_frame = new LauncherWindow(
-                nullptr, ownPath, [skipUpdate] { return skipUpdate; }, m_services);
+            m_services.takeSkipUpdate = [skipUpdate] { return skipUpdate; };
+            m_frame = new LauncherWindow(nullptr, ownPath, m_services);
             hook.CheckUnmetExpectations();
         }
         EXPECT_TRUE(m_frame->InstallationOk());

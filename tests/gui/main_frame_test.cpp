@@ -36,9 +36,8 @@ namespace {
 // event (startup_sequence_test.cpp) counts as done.
 class MainFrameProbe : public MainFrame {
 public:
-    MainFrameProbe(wxWindow* parent, const wxString& ownPath, SkipUpdateTaker takeSkipUpdate,
-                   const LauncherServices& services)
-        : MainFrame(parent, ownPath, std::move(takeSkipUpdate), services) {
+    MainFrameProbe(wxWindow* parent, const wxString& ownPath, const LauncherServices& services)
+        : MainFrame(parent, ownPath, services) {
         m_startupPending = false;
     }
     wxWebView* WebView() const { return m_webView; }
@@ -81,6 +80,7 @@ protected:
             return true;
         };
         m_services.pool = &m_pool;
+        m_services.takeSkipUpdate = [] { return false; };
         sr::SetAppError(0, wxString());
     }
 
@@ -90,8 +90,7 @@ protected:
         sr_test::LayOutInstallation(root);
         sr_test::ScopedWorkingDirectory cwd(root);
         sr_test::DismissingModalHook hook(__FILE__, __LINE__, "BuildWindow");
-        auto* frame = new MainFrameProbe(
-            nullptr, "/opt/stonereach/launcher", [] { return false; }, m_services);
+        auto* frame = new MainFrameProbe(nullptr, "/opt/stonereach/launcher", m_services);
         hook.CheckUnmetExpectations();
         frame->Show();
         return frame;
@@ -135,8 +134,7 @@ TEST_F(MainFrameTest, InstallationCheckShowsTheReinstallMessageAndCloses) {
         MainFrameProbe* frame = nullptr;
         if (c.errorLine) {
             wxTEST_DIALOG(
-                frame = new MainFrameProbe(
-                    nullptr, "/opt/stonereach/launcher", [] { return false; }, m_services),
+                frame = new MainFrameProbe(nullptr, "/opt/stonereach/launcher", m_services),
                 sr_test::ExpectMessageBox(
                     wxString::FromUTF8("正常にゲームがインストールされていません"),
                     wxString::FromUTF8("申し訳ありませんが再インストールしてください。\n") +
@@ -150,8 +148,7 @@ TEST_F(MainFrameTest, InstallationCheckShowsTheReinstallMessageAndCloses) {
         }
         {
             sr_test::DismissingModalHook hook(__FILE__, __LINE__, c.name);
-            frame = new MainFrameProbe(
-                nullptr, "/opt/stonereach/launcher", [] { return false; }, m_services);
+            frame = new MainFrameProbe(nullptr, "/opt/stonereach/launcher", m_services);
             hook.CheckUnmetExpectations();
         }
         EXPECT_TRUE(frame->InstallationOk());

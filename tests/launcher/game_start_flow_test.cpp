@@ -154,9 +154,8 @@ protected:
         m_game = ScriptedGame();
         m_link = FakeLink();
         m_link.control = &m_game.control;
-        m_flow = std::make_unique<GameStartFlow>(
-            m_view, m_port, m_services, [this] { m_flow->OnIPCConnection(); },
-            [this] { m_flow->OnIPCDisconnection(); }, [this] { return m_now; });
+        m_flow =
+            std::make_unique<GameStartFlow>(m_view, m_port, m_services, [this] { return m_now; });
     }
 
     // The button, then the worker's success.

@@ -50,9 +50,9 @@ protected:
     // "SkipUpdate" flag as `skipUpdate` says.
     StartupSequence& MakeSequence(bool skipUpdate = false) {
         m_signIn = std::make_unique<SignInFlow>(m_view, m_services, m_layout.caBundlePath, "Base");
+        m_services.takeSkipUpdate = [skipUpdate] { return skipUpdate; };
         m_sequence = std::make_unique<StartupSequence>(m_view, m_services, *m_signIn, m_layout,
-                                                       "/opt/stonereach/launcher",
-                                                       [skipUpdate] { return skipUpdate; });
+                                                       "/opt/stonereach/launcher");
         return *m_sequence;
     }
 

@@ -1,5 +1,6 @@
 #include "launcher/src/core/launcher_controller.h"
 
+#include "common/registry_store.h"
 #include "launcher/src/core/user_folders.h"
 
 #include <utility>
@@ -7,18 +8,14 @@
 LauncherController::LauncherController(LauncherView& view, GameStartPort& port,
                                        const LauncherServices& services,
                                        const InstallLayout& layout, const wxString& baseTitle,
-                                       const wxString& ownPath, SkipUpdateTaker takeSkipUpdate,
-                                       GameLinkServer::Handler onConnect,
-                                       GameLinkServer::Handler onDisconnect)
-    : m_services(services),
-      m_signIn(std::make_unique<SignInFlow>(view, services, layout.caBundlePath, baseTitle)),
-      m_startup(std::make_unique<StartupSequence>(view, services, *m_signIn, layout, ownPath,
-                                                  std::move(takeSkipUpdate))),
-      m_game(std::make_unique<GameStartFlow>(view, port, services, std::move(onConnect),
-                                             std::move(onDisconnect))) {}
+                                       const wxString& ownPath)
+    : m_signIn(std::make_unique<SignInFlow>(view, services, layout.caBundlePath, baseTitle)),
+      m_startup(std::make_unique<StartupSequence>(view, services, *m_signIn, layout, ownPath)),
+      m_game(std::make_unique<GameStartFlow>(view, port, services)) {}
 
 LauncherController::~LauncherController() {
     EndGameStart();
+    m_startup->SaveResultsPool();
     m_startup.reset();
     m_signIn.reset();
 }
@@ -32,7 +29,7 @@ void LauncherController::EndGameStart() {
 
 std::optional<SaveDataSession> LauncherController::DataSession() const {
     SaveDataSession session;
-    if (!m_services.registry.read("LastSignInUser", session.userName) || session.userName.empty()) {
+    if (!ReadRegValue("LastSignInUser", session.userName) || session.userName.empty()) {
         return std::nullopt;
     }
     GetSaveFolder(session.saveFolder);

@@ -3,10 +3,11 @@
 // check has passed, so that the main window only shows and asks (it
 // implements LauncherView and GameStartPort) and hands its events here.
 //
-// The flows go in reverse order of their making: the game start first (it
+// The controller's end is the end of the run: the game start goes first (it
 // ends the game's conversation and cancels and joins a hand-shake that still
-// runs), then the start-up sequence and the sign-in, each cancelling and
-// joining the job it still runs.
+// runs), so no result arrives afterwards; then the results pool is saved, and
+// the start-up sequence and the sign-in go, each cancelling and joining the
+// job it still runs.
 #pragma once
 
 #include "launcher/src/core/game/game_start_flow.h"
@@ -30,12 +31,12 @@ struct SaveDataSession {
 class LauncherController {
 public:
     // `baseTitle`: the window title with the installed version; `ownPath`: our
-    // path as the command line gave it, for the updater. `onConnect` and
-    // `onDisconnect` are the window's handlers of the game's conversation.
+    // path as the command line gave it, for the updater.
     LauncherController(LauncherView& view, GameStartPort& port, const LauncherServices& services,
                        const InstallLayout& layout, const wxString& baseTitle,
-                       const wxString& ownPath, SkipUpdateTaker takeSkipUpdate,
-                       GameLinkServer::Handler onConnect, GameLinkServer::Handler onDisconnect);
+                       const wxString& ownPath);
+    // Ends the game start and saves the results pool (see
+    // StartupSequence::SaveResultsPool), then lets the other flows go.
     ~LauncherController();
     LauncherController(const LauncherController&) = delete;
     LauncherController& operator=(const LauncherController&) = delete;
@@ -54,7 +55,6 @@ public:
     std::optional<SaveDataSession> DataSession() const;
 
 private:
-    const LauncherServices& m_services;
     std::unique_ptr<SignInFlow> m_signIn;
     std::unique_ptr<StartupSequence> m_startup;
     std::unique_ptr<GameStartFlow> m_game;

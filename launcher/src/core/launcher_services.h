@@ -1,7 +1,8 @@
 // What the main window and its flows use from outside the process, given to
-// them at construction: the service calls of the workers, the pipe hand-shake
-// with the game, the registry store, the browser, the timings, the results
-// pool and the game's conversation service. The program passes the real ones (ProductionServices
+// them at construction and in no other way: the service calls of the
+// workers, the pipe hand-shake with the game, the registry store and its
+// one-shot "SkipUpdate" flag, the browser, the timings, the results pool and
+// the game's conversation service. The program passes the real ones (ProductionServices
 // in the window layer); tests pass fakes and a pool of their own, so no test
 // reaches into a process-wide replacement.
 #pragma once
@@ -11,6 +12,7 @@
 #include "common/versioncheck/version_check_thread.h"
 #include "launcher/src/core/game/notice_service_name_thread.h"
 #include "launcher/src/core/signin/account_check_thread.h"
+#include "launcher/src/core/startup/skip_update.h"
 #include "launcher/src/core/startup/updater_hand_over.h"
 
 #include <functional>
@@ -21,10 +23,10 @@
 class GameLinkServer;
 class GameStatusPool;
 
-// The player's registry store as the flows use it: the enciphered values of
-// this user. Tests that need a store of their own give other functions.
+// How the flows write the player's registry store, the enciphered values of
+// this user; tests that watch the writes give other functions. Every reader
+// calls ReadRegValue (common/registry_store.h) itself.
 struct RegistryValues {
-    std::function<bool(const char* name, wxString& value)> read = ReadRegValue;
     std::function<bool(const char* name, const wxString& value)> write = WriteRegValue;
     // Several values in one rewrite of the store (WriteRegValues).
     std::function<bool(const RegValueList& values)> writeAll = WriteRegValues;
@@ -49,6 +51,9 @@ struct LauncherServices {
     };
     // The registry store (GUI thread only).
     RegistryValues registry;
+    // Takes the one-shot "SkipUpdate" flag; the start-up sequence asks it
+    // once, when it runs.
+    SkipUpdateTaker takeSkipUpdate = TakeSkipUpdateFlag;
     // Whether this user may write what an update writes, asked at the
     // hand-over: the updater then runs as the player, else elevated.
     std::function<bool(const wxString& installFolder)> installationWritable = InstallationWritable;

@@ -7,8 +7,8 @@
 // its own, which the launcher answers. Everything runs on the GUI thread.
 #pragma once
 
+#include "launcher/src/core/game/game_result_sink.h"
 #include "launcher/src/core/game/test_word_dict.h"
-#include "launcher/src/link/game_result_sink.h"
 #include "launcher/src/link/ipc_server.h"
 
 #include <cstdint>
@@ -71,8 +71,8 @@ public:
     void AddConnectHandler(std::function<void()> handler);
     void AddDisconnectHandler(std::function<void()> handler);
 
-    // Where poked results go (not owned; null drops them). The main window
-    // sets itself and clears it before it goes.
+    // Where poked results go (not owned; null drops them). The game start
+    // flow sets itself and clears it before it goes.
     void SetResultSink(GameResultSink* sink) { m_sink = sink; }
     GameResultSink* GetResultSink() const { return m_sink; }
 

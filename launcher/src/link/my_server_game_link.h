@@ -2,8 +2,8 @@
 // the process-wide MyServer. The server is made when the service is created
 // (not before, so a run that never starts the game opens no layer) and
 // deleted by Destroy, which also runs the disconnect handlers once more when
-// a conversation is still open: the window calls it while its timers and
-// flows still exist.
+// a conversation is still open: the game start flow calls it while it and the
+// window's timers still exist.
 //
 // Everything runs on the GUI thread.
 #pragma once

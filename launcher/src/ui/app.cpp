@@ -7,7 +7,6 @@
 #include "launcher/src/core/savedata/save_snapshot_command.h"
 #include "launcher/src/core/stale_temporaries.h"
 #include "launcher/src/core/startup/player_installation_entry.h"
-#include "launcher/src/core/startup/skip_update.h"
 #include "launcher/src/ui/command_line.h"
 #include "launcher/src/ui/main_frame.h"
 #include "launcher/src/ui/message_boxes.h"
@@ -71,7 +70,8 @@ bool MyApp::OnInit() {
 
     // The "SkipUpdate" flag is taken when the start-up sequence runs, once the
     // window is up: reading the enciphered store before it would only delay it.
-    m_mainFrame = new MainFrame(nullptr, ownPath, TakeSkipUpdateFlag, ProductionServices());
+    const LauncherServices services = ProductionServices();
+    m_mainFrame = new MainFrame(nullptr, ownPath, services);
     // A window that failed its installation check has closed itself already;
     // the application ends once it is gone.
     if (m_mainFrame->InstallationOk()) {
@@ -79,7 +79,7 @@ bool MyApp::OnInit() {
         SetTopWindow(m_mainFrame);
     } else {
         // No start-up sequence runs; the flag still serves this start only.
-        TakeSkipUpdateFlag();
+        services.takeSkipUpdate();
     }
     wxLogStatus("====START APPLICATION====");
     return true;

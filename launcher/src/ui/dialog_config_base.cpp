@@ -1,13 +1,13 @@
 #include "launcher/src/ui/dialog_config_base.h"
 
+#include "common/utf8_text.h"
+
 #include <algorithm>
 #include <wx/statbox.h>
 
 namespace {
 
-wxString U(const char* text) {
-    return wxString::FromUTF8(text);
-}
+using sr::U;
 
 wxRadioBox* RadioBox(wxWindow* parent, const char* label, std::initializer_list<const char*> items,
                      long style) {
@@ -149,9 +149,8 @@ wxPanel* dialogConfigBase::BuildGamePage() {
                                      wxDefaultPosition, wxSize(60, -1));
     // 60 pixels is the designed width; this toolkit's fonts and entry padding
     // need more to show a value such as "1.250000" whole.
-    const int fitted = m_textGameSpeed->GetSizeFromTextSize(
-                                          m_textGameSpeed->GetTextExtent("0.000000"))
-                           .GetWidth();
+    const int fitted =
+        m_textGameSpeed->GetSizeFromTextSize(m_textGameSpeed->GetTextExtent("0.000000")).GetWidth();
     m_textGameSpeed->SetMinSize(wxSize(std::max(60, fitted), -1));
     speed->Add(m_textGameSpeed, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     grid->Add(speed, 0, wxALL | wxEXPAND, 5);

@@ -37,11 +37,10 @@ bool IsViewInternalAddress(const wxString& address) {
 
 } // namespace
 
-MainFrame::MainFrame(wxWindow* parent, const wxString& ownPath, SkipUpdateTaker takeSkipUpdate,
-                     const LauncherServices& services)
+MainFrame::MainFrame(wxWindow* parent, const wxString& ownPath, const LauncherServices& services)
     : frameLauncherH(parent, wxID_ANY, kTitle, wxDefaultPosition, wxDefaultSize,
                      wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL),
-      m_services(services), m_ownPath(ownPath), m_takeSkipUpdate(std::move(takeSkipUpdate)) {
+      m_services(services), m_ownPath(ownPath) {
     m_noticeAddress = wxString::FromUTF8(sr::Settings::Get().NoticeUrl());
     SetIcon(ConfigIcon());
     m_bitmapLogo->SetCursor(wxCursor(wxCURSOR_HAND));
@@ -69,9 +68,8 @@ MainFrame::MainFrame(wxWindow* parent, const wxString& ownPath, SkipUpdateTaker 
     }
     m_baseTitle = GetTitle() + " Ver." + m_layout.version;
     wxFrame::SetTitle(m_baseTitle);
-    m_controller = std::make_unique<LauncherController>(
-        *this, *this, m_services, m_layout, m_baseTitle, m_ownPath, std::move(m_takeSkipUpdate),
-        [this] { OnIPCConnection(); }, [this] { OnIPCDisonnection(); });
+    m_controller = std::make_unique<LauncherController>(*this, *this, m_services, m_layout,
+                                                        m_baseTitle, m_ownPath);
     SetUpGameStart();
     SetUpKeyboardAndNames();
     m_installationOk = true;
@@ -104,10 +102,9 @@ void MainFrame::FocusStartControl(bool always) {
 MainFrame::~MainFrame() {
     if (m_controller) {
         TearDownGameStart();
-        SaveResultsPool();
     }
-    // The flows go with the controller; each cancels and joins the job it
-    // still runs.
+    // The flows go with the controller, which saves the results pool; each
+    // cancels and joins the job it still runs.
 }
 
 void MainFrame::OnClose(wxCloseEvent& event) {

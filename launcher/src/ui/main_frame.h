@@ -4,18 +4,18 @@
 // The window shows and asks; the rules of its flows (start-up sequence and
 // hand-over, sign-in, the game start) live in the flow classes of
 // launcher/src/core, owned by one LauncherController, and talk to the window
-// through LauncherView and GameStartPort. The handler and method names that
-// the flows' callers know (SignIn, StartAccountCheck, StartCheckVersion, ...)
-// stay here as forwards.
+// through LauncherView and GameStartPort. The window hands its own events
+// (idle, buttons, timers, the game process's end) to the flows; the game's
+// conversation and its results go to the game start flow without it.
 //
 // main_frame.cpp holds the construction with the installation check, the
-// notice page, the logo, the exit button, the close and the view; the
-// forwards to the flows are in main_frame_flows.cpp, the game start and
-// watch in main_frame_game.cpp.
+// notice page, the logo, the exit button, the close and the view; the idle
+// handler and the sign-in button are in main_frame_flows.cpp, the game start
+// and watch in main_frame_game.cpp.
 //
 // The window owns no worker: each job belongs to the flow that runs it, and
 // the controller is a member, so the window's destruction cancels and joins
-// every job that still runs.
+// every job that still runs and saves the results pool.
 #pragma once
 
 #include "common/worker/event_ids.h"
@@ -25,30 +25,24 @@
 #include "launcher/src/core/launcher_view.h"
 #include "launcher/src/core/notice_link_policy.h"
 #include "launcher/src/core/startup/install_check.h"
-#include "launcher/src/link/game_result_sink.h"
 #include "launcher/src/ui/frame_launcher_h.h"
 #include "launcher/src/ui/web_view_clicks.h"
 
 #include <memory>
-#include <wx/buffer.h>
 #include <wx/event.h>
 #include <wx/string.h>
 #include <wx/timer.h>
 
 class MyProcess;
 
-class MainFrame : public frameLauncherH,
-                  public LauncherView,
-                  public GameStartPort,
-                  public GameResultSink {
+class MainFrame : public frameLauncherH, public LauncherView, public GameStartPort {
 public:
     // Checks the installation while it is built; when something is missing it
     // shows the reinstall message and closes itself (forced), so the caller
     // finds it scheduled for destruction.
-    // `takeSkipUpdate` is asked once, when the start-up sequence runs.
-    MainFrame(wxWindow* parent, const wxString& ownPath, SkipUpdateTaker takeSkipUpdate,
-              const LauncherServices& services);
-    // Saves the game results pool (see SaveResultsPool).
+    MainFrame(wxWindow* parent, const wxString& ownPath, const LauncherServices& services);
+    // Ends the game start (see TearDownGameStart); the controller's end then
+    // saves the results pool.
     ~MainFrame() override;
 
     // False when the installation check failed and the window is closing.
@@ -72,14 +66,6 @@ public:
     // The game watcher's call when the game process has ended: deletes the
     // watcher and closes the window.
     void OnProcessTerminated(const platform::ChildExit& exit);
-    // Registered with the conversation service: the game's conversation
-    // began / ended.
-    void OnIPCConnection();
-    void OnIPCDisonnection();
-    // --- GameResultSink: the game's poked results (one packed MessagePack
-    // object each) into the pool ---
-    void AddDungeonResult(const wxMemoryBuffer& buffer) override;
-    void AddAchievement(const wxMemoryBuffer& buffer) override;
 
     // --- GameStartPort ---
     long LaunchGame(const wxString& gamePath, wxString& failure) override;
@@ -109,28 +95,17 @@ protected:
     // OnWebViewError); called from the idle handler.
     void ShowNoticeFallback();
 
-    // --- Forwards to the flows (main_frame_flows.cpp) ---
+    // --- Handed to the flows (main_frame_flows.cpp) ---
     // The first idle event runs the start-up sequence; every idle event puts
     // up a pending fall-back page and keeps the busy cursor in step with the
     // web view.
     void OnIdle(wxIdleEvent& event) override;
-    bool StartCheckVersion();
-    void StartUpdater();
-    void LoadResultsPool();
-    void SaveResultsPool();
-    bool SignIn(bool automatic);
-    bool StartAccountCheck(const wxString& email, const wxString& password);
-    void StoreSignInInfo(bool remember, const wxString& email, const wxString& password,
-                         const wxString& userName);
-    void UpdateSignInState(bool signedIn, const wxString& userName);
-    void CheckAnonymousSaveData();
     void OnSignInButton(wxCommandEvent& event) override;
     // The data management dialog for the current user (main_frame_save_data.cpp).
     void OnDataButton(wxCommandEvent& event) override;
 
     // --- The game (main_frame_game.cpp) ---
     void OnGameStartButton(wxCommandEvent& event) override;
-    bool StartNoticeServiceName();
     void OnCheckIPCConnection(wxTimerEvent& event);
     void OnCloseTimer(wxTimerEvent& event);
     void SetUpGameStart();
@@ -155,10 +130,9 @@ protected:
 
     LauncherServices m_services;
     InstallLayout m_layout;
-    wxString m_ownPath;               // our path as the command line gave it, for the updater
-    wxString m_noticeAddress;         // what the web view is meant to show
-    wxString m_baseTitle;             // title with the installed version
-    SkipUpdateTaker m_takeSkipUpdate; // whether to skip the version check on this start
+    wxString m_ownPath;       // our path as the command line gave it, for the updater
+    wxString m_noticeAddress; // what the web view is meant to show
+    wxString m_baseTitle;     // title with the installed version
     // The window closes itself when false; idle work must not start then (the
     // reinstall message runs a modal loop that still sends idle events).
     bool m_installationOk = false;

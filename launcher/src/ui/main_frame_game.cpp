@@ -1,7 +1,8 @@
-// The main window's side of the game start and watch: the handlers and
-// methods that the rest of the launcher knows by name, each handing over to
-// GameStartFlow, and the window's part of GameStartPort (the game process,
-// hiding, closing, the two timers). The hand-shake job is the flow's.
+// The main window's side of the game start and watch: the button, the timers'
+// and the game process's events, each handed to GameStartFlow, and the
+// window's part of GameStartPort (the game process, hiding, closing, the two
+// timers). The hand-shake job, the game's conversation and its results are
+// the flow's.
 #include "launcher/src/ui/main_frame.h"
 
 #include "common/worker/event_ids.h"
@@ -14,15 +15,9 @@
 void MainFrame::SetUpGameStart() {
     Bind(wxEVT_TIMER, &MainFrame::OnCheckIPCConnection, this, sr::events::kIpcCheckTimer);
     Bind(wxEVT_TIMER, &MainFrame::OnCloseTimer, this, sr::events::kCloseTimer);
-    if (m_services.gameLink) {
-        m_services.gameLink->SetResultSink(this);
-    }
 }
 
 void MainFrame::TearDownGameStart() {
-    if (m_services.gameLink) {
-        m_services.gameLink->SetResultSink(nullptr);
-    }
     m_checkTimer.Stop();
     m_closeTimer.Stop();
     DetachGameWatcher();
@@ -47,23 +42,6 @@ void MainFrame::OnGameStartButton(wxCommandEvent& event) {
     event.Skip();
 }
 
-bool MainFrame::StartNoticeServiceName() {
-    GameStartFlow* game = m_controller->Game();
-    return game && game->StartNoticeServiceName();
-}
-
-void MainFrame::OnIPCConnection() {
-    if (GameStartFlow* game = m_controller->Game()) {
-        game->OnIPCConnection();
-    }
-}
-
-void MainFrame::OnIPCDisonnection() {
-    if (GameStartFlow* game = m_controller->Game()) {
-        game->OnIPCDisconnection();
-    }
-}
-
 void MainFrame::OnCheckIPCConnection(wxTimerEvent&) {
     if (GameStartFlow* game = m_controller->Game()) {
         game->OnCheckIPCConnection();
@@ -81,18 +59,6 @@ void MainFrame::OnProcessTerminated(const platform::ChildExit& exit) {
     m_process = nullptr;
     if (GameStartFlow* game = m_controller->Game()) {
         game->OnProcessTerminated(exit);
-    }
-}
-
-void MainFrame::AddDungeonResult(const wxMemoryBuffer& buffer) {
-    if (GameStartFlow* game = m_controller->Game()) {
-        game->AddDungeonResult(buffer);
-    }
-}
-
-void MainFrame::AddAchievement(const wxMemoryBuffer& buffer) {
-    if (GameStartFlow* game = m_controller->Game()) {
-        game->AddAchievement(buffer);
     }
 }
 

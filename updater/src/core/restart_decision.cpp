@@ -1,6 +1,7 @@
 #include "updater/src/core/restart_decision.h"
 
 #include "common/app_error.h"
+#include "common/skip_update_flag.h"
 #include "common/updater_exit.h"
 
 RestartDecision DecideRestart(int appError, bool restartExists) {
@@ -10,7 +11,7 @@ RestartDecision DecideRestart(int appError, bool restartExists) {
     }
     decision.start = true;
     decision.skipUpdateValue =
-        appError == sr::kErrUpdateInterrupted ? wxString("SkipUpdate") : wxString();
+        appError == sr::kErrUpdateInterrupted ? wxString(kSkipUpdateFlag) : wxString();
     return decision;
 }
 
@@ -19,5 +20,5 @@ int UpdaterExitStatus(int appError, bool hasRestartPath) {
         return static_cast<int>(kUpdaterExitComplete);
     }
     return static_cast<int>(appError == sr::kErrUpdateInterrupted ? kUpdaterExitComeBackSkipping
-                                                                   : kUpdaterExitFailed);
+                                                                  : kUpdaterExitFailed);
 }

@@ -4,6 +4,7 @@
 #include "common/crypt/crypt.h"
 #include "common/http/failure_cause.h"
 #include "common/installed_version.h"
+#include "common/utf8_text.h"
 #include "platform/atomic_file.h"
 #include "updater/src/core/patch_statement.h"
 #include "updater/src/core/statement_check.h"
@@ -16,9 +17,7 @@
 
 namespace {
 
-wxString U(const char* utf8) {
-    return wxString::FromUTF8(utf8);
-}
+using sr::U;
 
 // The digest of the game executable; empty when it is not there.
 wxString GameDigest(const wxString& executableName) {

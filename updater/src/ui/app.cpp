@@ -5,6 +5,7 @@
 #include "common/platform_setup.h"
 #include "common/registry_store.h"
 #include "common/settings.h"
+#include "common/skip_update_flag.h"
 #include "common/status_log.h"
 #include "platform/machine_identity.h"
 #include "updater/src/core/patch_cache.h"
@@ -96,7 +97,7 @@ int MyApp::OnExit() {
     wxLogStatus("====EXIT UPDATER==== code 0x%x, restart %d, status %d", sr::GetAppErrorCode(),
                 decision.start ? 1 : 0, status);
     if (decision.start) {
-        WriteRegValue("SkipUpdate", decision.skipUpdateValue);
+        WriteRegValue(kSkipUpdateFlag, decision.skipUpdateValue);
         // An argument vector: no shell sees the path.
         const std::wstring path = m_restartPath.ToStdWstring();
         const wchar_t* command[] = {path.c_str(), nullptr};

@@ -2,7 +2,6 @@
 
 #include "common/app_error.h"
 #include "common/status_log.h"
-#include "launcher/src/core/game/game_status_pool.h"
 #include "launcher/src/core/game/placeholder_game_link_server.h"
 #include "launcher/src/core/game/service_name.h"
 #include "launcher/src/core/startup/install_check.h"
@@ -29,11 +28,11 @@ std::int64_t GameStartFlow::SystemClock() {
 }
 
 GameStartFlow::GameStartFlow(LauncherView& view, GameStartPort& port,
-                             const LauncherServices& services, GameLinkServer::Handler onConnect,
-                             GameLinkServer::Handler onDisconnect, Clock clock)
-    : m_view(view), m_port(port), m_services(services), m_onConnect(std::move(onConnect)),
-      m_onDisconnect(std::move(onDisconnect)), m_clock(std::move(clock)) {
+                             const LauncherServices& services, Clock clock)
+    : PoolResultSink(*services.pool), m_view(view), m_port(port), m_services(services),
+      m_clock(std::move(clock)) {
     m_handshake.OnNotice([this](const HandshakeNotice& notice) { OnServiceNameEvent(notice); });
+    LinkOf(m_services).SetResultSink(this);
 }
 
 GameStartFlow::~GameStartFlow() {
@@ -42,7 +41,9 @@ GameStartFlow::~GameStartFlow() {
 }
 
 void GameStartFlow::EndService() {
-    LinkOf(m_services).Destroy();
+    GameLinkServer& link = LinkOf(m_services);
+    link.SetResultSink(nullptr);
+    link.Destroy();
 }
 
 void GameStartFlow::OnGameStartButton() {
@@ -117,8 +118,8 @@ void GameStartFlow::OnServiceNameEvent(const HandshakeNotice& notice) {
     }
     GameLinkServer& link = LinkOf(m_services);
     link.Create(notice.text, kTopic); // a failure shows at the first check
-    link.AddConnectHandler(m_onConnect);
-    link.AddDisconnectHandler(m_onDisconnect);
+    link.AddConnectHandler([this] { OnIPCConnection(); });
+    link.AddDisconnectHandler([this] { OnIPCDisconnection(); });
     m_port.StartCheckTimer(m_services.timings.checkPeriodMs);
     m_state = State::kServing;
     m_control->startFlag.store(true, std::memory_order_release);
@@ -178,14 +179,6 @@ void GameStartFlow::OnProcessTerminated(const platform::ChildExit& exit) {
             LauncherView::Icon::kError);
     }
     CloseLauncher(true);
-}
-
-void GameStartFlow::AddDungeonResult(const wxMemoryBuffer& buffer) {
-    m_services.pool->addItem("DungeonResult", buffer);
-}
-
-void GameStartFlow::AddAchievement(const wxMemoryBuffer& buffer) {
-    m_services.pool->addItem("Achivement", buffer);
 }
 
 void GameStartFlow::ReleaseEndedHandshake() {

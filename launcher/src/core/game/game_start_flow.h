@@ -18,11 +18,18 @@
 // afterwards. What only a window can do (the game process, hiding, the
 // timers, closing) it asks of GameStartPort.
 //
-// Runs on the GUI thread; the window forwards its handlers here.
+// The flow is also where the conversation service delivers: it registers its
+// own connect and disconnect handlers with the service and is the service's
+// result sink from its construction until EndService, adding the game's
+// results to the pool itself.
+//
+// Runs on the GUI thread; the window forwards its timer and process events
+// here.
 #pragma once
 
 #include "common/worker/job_owner.h"
 #include "launcher/src/core/game/game_link_server.h"
+#include "launcher/src/core/game/game_result_sink.h"
 #include "launcher/src/core/game/game_start_port.h"
 #include "launcher/src/core/game/notice_service_name_thread.h"
 #include "launcher/src/core/launcher_services.h"
@@ -32,10 +39,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <wx/buffer.h>
 #include <wx/string.h>
 
-class GameStartFlow {
+class GameStartFlow : public PoolResultSink {
 public:
     enum class State {
         kReady,    // waiting for the button
@@ -47,22 +53,20 @@ public:
     // Seconds since 1970, for the silence rule.
     using Clock = std::function<std::int64_t()>;
 
-    // `onConnect` / `onDisconnect`: what the service calls when the game's
-    // conversation begins and ends (the window's OnIPCConnection and
-    // OnIPCDisonnection, which forward here). `services.gameLink` is the
-    // service; `services.handshake` makes the hand-shake job;
+    // `services.gameLink` is the service, whose results go into
+    // `services.pool`; `services.handshake` makes the hand-shake job;
     // `services.timings` the pipe wait, check period, close delay and silence.
     GameStartFlow(LauncherView& view, GameStartPort& port, const LauncherServices& services,
-                  GameLinkServer::Handler onConnect, GameLinkServer::Handler onDisconnect,
                   Clock clock = SystemClock);
     // Ends an open conversation and unregisters the service, then cancels and
     // joins a hand-shake that still runs.
-    ~GameStartFlow();
+    ~GameStartFlow() override;
     GameStartFlow(const GameStartFlow&) = delete;
     GameStartFlow& operator=(const GameStartFlow&) = delete;
 
-    // Ends an open conversation (the disconnect handler runs once more) and
-    // unregisters the service; the destructor does the same. Safe to repeat.
+    // Takes the flow off the service as its result sink, ends an open
+    // conversation (the disconnect handler runs once more) and unregisters
+    // the service; the destructor does the same. Safe to repeat.
     void EndService();
 
     void OnGameStartButton();
@@ -83,10 +87,6 @@ public:
     // just vanish; otherwise how it ended doesn't matter.
     void OnProcessTerminated(const platform::ChildExit& exit = {});
 
-    // The game's results, each one packed MessagePack object, into the pool.
-    void AddDungeonResult(const wxMemoryBuffer& buffer);
-    void AddAchievement(const wxMemoryBuffer& buffer);
-
     State CurrentState() const { return m_state; }
     // What the flow shares with the hand-shake job of this start (null before
     // the button).
@@ -105,8 +105,6 @@ private:
     LauncherView& m_view;
     GameStartPort& m_port;
     const LauncherServices& m_services;
-    GameLinkServer::Handler m_onConnect;
-    GameLinkServer::Handler m_onDisconnect;
     Clock m_clock;
 
     State m_state = State::kReady;

@@ -1,6 +1,7 @@
 #include "launcher/src/core/savedata/local_save_moves.h"
 
 #include "common/registry_store.h"
+#include "common/utf8_text.h"
 #include "launcher/src/core/savedata/save_snapshots.h"
 #include "launcher/src/core/user_folders.h"
 #include "platform/folder_move.h"
@@ -16,9 +17,7 @@ namespace {
 
 using Icon = SaveDataView::Icon;
 
-wxString U(const char* text) {
-    return wxString::FromUTF8(text);
-}
+using sr::U;
 
 const char kOverwriteNote[] =
     "※この処理を行った場合現在のユーザーの\n　セーブデータは上書きされてしまいます。";

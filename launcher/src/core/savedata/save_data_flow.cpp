@@ -3,6 +3,7 @@
 #include "common/app_error.h"
 #include "common/endpoints/service_calls.h"
 #include "common/http/failure_cause.h"
+#include "common/utf8_text.h"
 #include "common/worker/run_behind_wait.h"
 #include "launcher/src/core/savedata/disk_full_message.h"
 #include "launcher/src/core/user_folders.h"
@@ -18,9 +19,7 @@ namespace {
 using Button = SaveDataView::Button;
 using Icon = SaveDataView::Icon;
 
-wxString U(const char* text) {
-    return wxString::FromUTF8(text);
-}
+using sr::U;
 
 const char kOffline[] = "マシンがネットワークに接続されていないか\nサーバーがダウンしています。\n"
                         "時間をおいて再度サインインして下さい。\nERROR : 0x%x";

@@ -4,6 +4,7 @@
 #include "common/endpoints/reply_map.h"
 #include "common/endpoints/save_data_list_message.h"
 #include "common/endpoints/save_download_message.h"
+#include "common/utf8_text.h"
 #include "launcher/src/core/savedata/disk_full_message.h"
 #include "launcher/src/core/savedata/save_archive_names.h"
 #include "launcher/src/core/savedata/save_snapshots.h"
@@ -20,9 +21,7 @@ namespace {
 
 using sr::http::PlainOutcome;
 
-wxString U(const char* text) {
-    return wxString::FromUTF8(text);
-}
+using sr::U;
 
 TakeOverResult FromOutcome(PlainOutcome outcome) {
     switch (outcome) {

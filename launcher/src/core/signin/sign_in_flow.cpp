@@ -3,6 +3,7 @@
 #include "common/app_error.h"
 #include "common/crypt/crypt.h"
 #include "common/log/log_mask.h"
+#include "common/registry_store.h"
 #include "common/settings.h"
 #include "common/worker/run_behind_wait.h"
 #include "launcher/src/core/user_folders.h"
@@ -63,10 +64,10 @@ bool SignInFlow::SignIn(bool automatic) {
     wxString email;
     wxString storedPassword;
     wxString currentUser;
-    m_services.registry.read("LastSignInUser", previousUser);
-    m_services.registry.read("Email", email);
-    m_services.registry.read("Password", storedPassword);
-    m_services.registry.read("UserName", currentUser);
+    ReadRegValue("LastSignInUser", previousUser);
+    ReadRegValue("Email", email);
+    ReadRegValue("Password", storedPassword);
+    ReadRegValue("UserName", currentUser);
     // Whatever a line of the log may come to name, it names them masked.
     for (const wxString& name : {previousUser, email, currentUser}) {
         sr::ProcessLogMask().AddName(name);
@@ -116,7 +117,7 @@ bool SignInFlow::SignIn(bool automatic) {
     }
 
     wxString lastSignIn;
-    if (m_services.registry.read("LastSignIn", lastSignIn)) {
+    if (ReadRegValue("LastSignIn", lastSignIn)) {
         wxLogStatus(wxString::FromUTF8("最終サインイン日(%s:%s):%s"),
                     sr::MaskedName(currentUser.utf8_string()),
                     sr::LogMask::MaskEmailAddresses(email.utf8_string()),
@@ -307,14 +308,13 @@ void SignInFlow::UpdateSignInState(bool signedIn, const wxString& userName) {
     // The buttons that work on a user's data need a user, signed in now or
     // before (offline play uses the last user's data).
     wxString lastUser;
-    m_view.EnableUserButtons(m_services.registry.read("LastSignInUser", lastUser) &&
-                             !lastUser.empty());
+    m_view.EnableUserButtons(ReadRegValue("LastSignInUser", lastUser) && !lastUser.empty());
 }
 
 void SignInFlow::CheckAnonymousSaveData() {
     wxString user;
     wxString userFolder;
-    m_services.registry.read("LastSignInUser", user);
+    ReadRegValue("LastSignInUser", user);
     // A name without a folder (none, or not writable in the code page) has
     // nowhere to take the data to.
     if (!GetUserFolder(user, userFolder)) {

@@ -1,6 +1,7 @@
 #include "launcher/src/core/startup/startup_sequence.h"
 
 #include "common/app_error.h"
+#include "common/registry_store.h"
 #include "common/updater_exit.h"
 #include "common/worker/run_behind_wait.h"
 #include "launcher/src/core/game/game_status_pool.h"
@@ -44,9 +45,8 @@ wxString OwnPathForUpdater(const wxString& ownPath, const wxString& startFolder)
 
 StartupSequence::StartupSequence(LauncherView& view, const LauncherServices& services,
                                  SignInFlow& signIn, const InstallLayout& layout,
-                                 const wxString& ownPath, SkipUpdateTaker takeSkipUpdate)
-    : m_view(view), m_services(services), m_signIn(signIn), m_layout(layout), m_ownPath(ownPath),
-      m_takeSkipUpdate(std::move(takeSkipUpdate)) {
+                                 const wxString& ownPath)
+    : m_view(view), m_services(services), m_signIn(signIn), m_layout(layout), m_ownPath(ownPath) {
     m_check.OnNotice([this](const VersionCheckNotice& notice) {
         if (notice.state == VersionCheckState::kStarted) {
             m_checkState = notice.state;
@@ -58,7 +58,7 @@ bool StartupSequence::RunOnce() {
     if (m_stage != Stage::kConstructed) {
         return true;
     }
-    bool skipCheck = m_takeSkipUpdate();
+    bool skipCheck = m_services.takeSkipUpdate();
     for (;;) {
         if (skipCheck) {
             SignInAutomatically();
@@ -306,7 +306,7 @@ void StartupSequence::TellElevatedOutcome(bool started, const wxString& cause) {
 
 void StartupSequence::LoadResultsPool() {
     m_services.pool->loadPool();
-    m_services.registry.read("LastSignInUser", m_poolLoadedFor);
+    ReadRegValue("LastSignInUser", m_poolLoadedFor);
 }
 
 void StartupSequence::SaveResultsPool() {
@@ -315,7 +315,7 @@ void StartupSequence::SaveResultsPool() {
     // its results are taken in first, so the save adds to them instead of
     // wiping them out.
     wxString user;
-    m_services.registry.read("LastSignInUser", user);
+    ReadRegValue("LastSignInUser", user);
     if (user != m_poolLoadedFor) {
         LoadResultsPool();
     }

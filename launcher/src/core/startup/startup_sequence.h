@@ -38,12 +38,11 @@ public:
     };
 
     // `ownPath`: the launcher's path as its command line gave it, for the
-    // updater to start it again. `takeSkipUpdate` is asked once, when the
-    // sequence runs: true skips the version check on this start.
+    // updater to start it again. `services.takeSkipUpdate` is asked once,
+    // when the sequence runs: true skips the version check on this start.
     // A check still under way when the sequence goes is cancelled and joined.
     StartupSequence(LauncherView& view, const LauncherServices& services, SignInFlow& signIn,
-                    const InstallLayout& layout, const wxString& ownPath,
-                    SkipUpdateTaker takeSkipUpdate);
+                    const InstallLayout& layout, const wxString& ownPath);
     StartupSequence(const StartupSequence&) = delete;
     StartupSequence& operator=(const StartupSequence&) = delete;
 
@@ -97,7 +96,6 @@ private:
     SignInFlow& m_signIn;
     InstallLayout m_layout;
     wxString m_ownPath;
-    SkipUpdateTaker m_takeSkipUpdate;
 
     Stage m_stage = Stage::kConstructed;
     VersionCheckState m_checkState = VersionCheckState::kNotStarted;

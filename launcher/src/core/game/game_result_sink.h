@@ -1,6 +1,6 @@
 // Where the game's poked results go. The conversation code knows only this
-// interface; the main window implements it (or hands its calls to a
-// PoolResultSink), adding each result to the results pool.
+// interface; the game start flow is the PoolResultSink that adds each result
+// to the results pool.
 #pragma once
 
 #include <wx/buffer.h>

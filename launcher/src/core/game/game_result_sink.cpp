@@ -1,4 +1,4 @@
-#include "launcher/src/link/game_result_sink.h"
+#include "launcher/src/core/game/game_result_sink.h"
 
 #include "launcher/src/core/game/game_status_pool.h"
 
