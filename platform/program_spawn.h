@@ -6,10 +6,12 @@
 // rather than handed to /bin/sh. The child inherits the environment and the
 // working directory; every descriptor above standard error is closed in it.
 //
-// The end of the child is watched through a descriptor that becomes readable
-// when the child has ended (a process descriptor), so an event loop can wait
-// for it without polling; ReapChild then collects its status.
+// The end of a child is reported on the GUI thread by a ChildWatch
+// (process_watch.h), waited for by WaitForChild on a thread of its own, or
+// looked at by ReapChild.
 #pragma once
+
+#include "platform/path.h"
 
 #include <string>
 #include <vector>
@@ -24,17 +26,25 @@ struct ChildExit {
     bool Failed() const { return signalled || code != 0; }
 };
 
-// Starts `path` with `args` (argv[1] onwards). The child's process id, or 0
-// with `error` set to the errno of the failure (ENOENT, EACCES, ENOEXEC, ...).
-long SpawnProgram(const std::string& path, const std::vector<std::string>& args, int& error);
+struct SpawnOptions {
+    // The child leads a session and a process group of its own: what is
+    // meant for ours (a terminal's interrupt, a kill of our group) never
+    // reaches it.
+    bool ownProcessGroup = false;
+};
+
+// Starts `program` with `args` (argv[1] onwards). The child's process id, or
+// 0 with `error` set to the errno of the failure (ENOENT, EACCES, ENOEXEC, ...).
+long SpawnProgram(const Path& program, const std::vector<std::string>& args, int& error,
+                  const SpawnOptions& options = {});
+
+// Makes `file` (ours) a program that only its owner may run, read or write
+// (mode 0700). False with `error` set to the errno of the failure.
+bool MakeRunnableByOwnerOnly(const Path& file, int& error);
 
 // The program that the search path ($PATH) finds under `name` (a name without
 // '/'), or empty when none of its folders holds a runnable file of that name.
-std::string FindProgramOnPath(const std::string& name);
-
-// A descriptor that becomes readable when child `pid` has ended; -1 when the
-// system has none (the caller then polls ReapChild). The caller closes it.
-int OpenChildWatch(long pid);
+Path FindProgramOnPath(const std::string& name);
 
 // Collects child `pid` if it has ended, without waiting: true with `exit`
 // filled, false while it runs (or when it is not our child).

@@ -38,6 +38,10 @@ public:
     bool SetText(const std::string& name, const std::string& utf8) const;
     bool DeleteValue(const std::string& name) const;
 
+    // Whether this process may write the key: set its values, or, while it
+    // is missing, create it.
+    bool MayWrite() const;
+
     // The folder that stands for this key (for tests and diagnostics).
     const std::string& FolderPath() const { return m_folder; }
     std::string ValuePath(const std::string& name) const;

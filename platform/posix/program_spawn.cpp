@@ -1,11 +1,14 @@
 #include "platform/program_spawn.h"
 
+#include "platform/posix/child_descriptor.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,7 +17,9 @@ extern char** environ;
 
 namespace platform {
 
-long SpawnProgram(const std::string& path, const std::vector<std::string>& args, int& error) {
+long SpawnProgram(const Path& program, const std::vector<std::string>& args, int& error,
+                  const SpawnOptions& options) {
+    const std::string& path = program.native();
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(path.c_str()));
     for (const std::string& arg : args) {
@@ -37,7 +42,12 @@ long SpawnProgram(const std::string& path, const std::vector<std::string>& args,
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (options.ownProcessGroup) {
+        // A session of its own, which makes it the leader of a new group.
+        flags |= POSIX_SPAWN_SETSID;
+    }
+    posix_spawnattr_setflags(&attributes, flags);
 
     // posix_spawn (not posix_spawnp): the path is taken as it is, no search,
     // and glibc reports the exec error instead of trying /bin/sh.
@@ -54,10 +64,19 @@ long SpawnProgram(const std::string& path, const std::vector<std::string>& args,
     return pid;
 }
 
-std::string FindProgramOnPath(const std::string& name) {
+bool MakeRunnableByOwnerOnly(const Path& file, int& error) {
+    if (::chmod(file.c_str(), 0700) != 0) {
+        error = errno;
+        return false;
+    }
+    error = 0;
+    return true;
+}
+
+Path FindProgramOnPath(const std::string& name) {
     const char* path = std::getenv("PATH");
     if (name.empty() || name.find('/') != std::string::npos || path == nullptr) {
-        return std::string();
+        return Path();
     }
     const std::string folders = path;
     std::size_t start = 0;
@@ -74,7 +93,7 @@ std::string FindProgramOnPath(const std::string& name) {
         }
         start = end + 1;
     }
-    return std::string();
+    return Path();
 }
 
 int OpenChildWatch(long pid) {

@@ -3,6 +3,7 @@
 #include "platform/atomic_file.h"
 #include "platform/config.h"
 #include "platform/special_folders.h"
+#include "platform/write_access.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -171,6 +172,11 @@ bool RegKey::SetText(const std::string& name, const std::string& utf8) const {
 
 bool RegKey::DeleteValue(const std::string& name) const {
     return ValueNameUsable(name) && ::unlink(ValuePath(name).c_str()) == 0;
+}
+
+bool RegKey::MayWrite() const {
+    // The key is a folder: writable, or, while missing, creatable.
+    return MayWriteInOrCreate(m_folder);
 }
 
 } // namespace platform

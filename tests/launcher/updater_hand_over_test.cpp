@@ -1,5 +1,5 @@
 // The hand-over to the updater: direct for an installation the player may
-// write, through pkexec and the installation's elevated entry otherwise.
+// write, elevated through the installation's elevated entry otherwise.
 #include "launcher/src/core/startup/updater_hand_over.h"
 
 #include "platform/config.h"
@@ -35,11 +35,11 @@ TEST(UpdaterHandOver, CommandFollowsWhetherTheInstallationIsWritable) {
         {"a system-wide installation",
          "/usr/lib/stonereach",
          false,
-         {"pkexec", "/usr/lib/stonereach/update-installation"}},
+         {"/usr/lib/stonereach/update-installation"}},
         {"a system-wide installation given with a trailing slash",
          "/opt/stonereach/",
          false,
-         {"pkexec", "/opt/stonereach/update-installation"}},
+         {"/opt/stonereach/update-installation"}},
     };
     for (const Row& row : rows) {
         const wxString install = wxString::FromUTF8(row.installFolder);

@@ -3,6 +3,8 @@
 // are refused and never handed to a shell, and each way a child can end is
 // read back as it happened.
 #include "platform/program_spawn.h"
+
+#include "platform/posix/child_descriptor.h"
 #include "tests/support/test_env.h"
 
 #include <cerrno>
@@ -110,6 +112,26 @@ TEST(ProgramSpawnTest, ARunningChildIsNotReaped) {
     EXPECT_FALSE(platform::ReapChild(pid, exit));
     ::kill(static_cast<pid_t>(pid), SIGTERM);
     EXPECT_EQ(WaitForEnd(pid).code, SIGTERM);
+}
+
+TEST(ProgramSpawnTest, AChildOfItsOwnGroupLeadsItsSessionAndGroup) {
+    struct Row {
+        const char* name;
+        bool ownProcessGroup;
+    };
+    for (const Row& row : {Row{"ours", false}, Row{"its own", true}}) {
+        SCOPED_TRACE(row.name);
+        platform::SpawnOptions options;
+        options.ownProcessGroup = row.ownProcessGroup;
+        int error = 0;
+        const long pid = platform::SpawnProgram("/bin/sleep", {"5"}, error, options);
+        ASSERT_GT(pid, 0);
+        const pid_t child = static_cast<pid_t>(pid);
+        EXPECT_EQ(::getpgid(child), row.ownProcessGroup ? child : ::getpgrp());
+        EXPECT_EQ(::getsid(child), row.ownProcessGroup ? child : ::getsid(0));
+        ::kill(child, SIGTERM);
+        EXPECT_EQ(WaitForEnd(pid).code, SIGTERM);
+    }
 }
 
 } // namespace

@@ -68,7 +68,7 @@ long MainFrame::LaunchGame(const wxString& gamePath, wxString& failure) {
     // An argument vector, never a shell line: the path may hold anything. The
     // exec's own failure comes back here, not only to a forked child.
     int error = 0;
-    const long pid = platform::SpawnProgram(std::string(gamePath.fn_str()), {"/startgame"}, error);
+    const long pid = platform::SpawnProgram(platform::PathFromWx(gamePath), {"/startgame"}, error);
     if (pid <= 0) {
         failure = wxString::FromUTF8(std::strerror(error));
         return 0;

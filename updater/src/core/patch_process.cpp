@@ -1,32 +1,38 @@
 #include "updater/src/core/patch_process.h"
 
-#include <cerrno>
+#include "platform/path.h"
+#include "platform/process_watch.h"
+
 #include <cstring>
-#include <sys/stat.h>
 #include <utility>
 #include <wx/log.h>
-#include <wx/process.h>
-#include <wx/utils.h>
 
-// The toolkit tells a wxProcess of its program's end on the GUI thread. The
-// child outlives its owner when the owner goes first, so it deletes itself
-// at the end and tells the owner only while there is one.
-class ToolkitPatchProcess::Child : public wxProcess {
+// The watch on the running patch. It outlives its owner when the owner goes
+// first, so it deletes itself at the end and tells the owner only while
+// there is one.
+class ToolkitPatchProcess::Child {
 public:
-    explicit Child(ToolkitPatchProcess* owner) : m_owner(owner) {}
+    Child(ToolkitPatchProcess* owner, long pid)
+        : m_owner(owner), m_watch(pid, [this](const platform::ChildExit& exit) { OnEnded(exit); }) {
+    }
 
+    long GetPid() const { return m_watch.Pid(); }
     void Forget() { m_owner = nullptr; }
 
-    void OnTerminate(int pid, int status) override {
-        wxLogStatus("patch process %d ended: status %d", pid, status);
+private:
+    void OnEnded(const platform::ChildExit& exit) {
+        // The status as the toolkit's process end gave it: the exit status,
+        // or the signal's number negated.
+        const int status = exit.signalled ? -exit.code : exit.code;
+        wxLogStatus("patch process %d ended: status %d", static_cast<int>(GetPid()), status);
         if (m_owner != nullptr) {
             m_owner->OnChildEnded(status);
         }
         delete this;
     }
 
-private:
     ToolkitPatchProcess* m_owner;
+    platform::ChildWatch m_watch;
 };
 
 ToolkitPatchProcess::~ToolkitPatchProcess() {
@@ -41,27 +47,26 @@ bool ToolkitPatchProcess::Start(const wxString& program, Ended ended) {
         wxLogStatus("patch \"%s\" not started: another one runs", program);
         return false;
     }
-    const std::string path(program.fn_str());
+    const platform::Path path = platform::PathFromWx(program);
     // The download left it 0600; the folder is ours alone, so 0700 lets only
     // us run it.
-    if (::chmod(path.c_str(), 0700) != 0) {
-        wxLogStatus("patch \"%s\" not runnable: %s", program, std::strerror(errno));
+    int error = 0;
+    if (!platform::MakeRunnableByOwnerOnly(path, error)) {
+        wxLogStatus("patch \"%s\" not runnable: %s", program, std::strerror(error));
         return false;
     }
-    auto* child = new Child(this);
     // An argument vector: no shell sees the path. A group of its own keeps
     // what is meant for the updater's group (a terminal's interrupt, a
     // kill of the updater with its group) away from the patch.
-    const char* argv[] = {path.c_str(), nullptr};
-    const long pid = wxExecute(argv, wxEXEC_ASYNC | wxEXEC_MAKE_GROUP_LEADER, child);
+    platform::SpawnOptions options;
+    options.ownProcessGroup = true;
+    const long pid = platform::SpawnProgram(path, {}, error, options);
     if (pid <= 0) {
-        // The toolkit never took the child on.
-        delete child;
         wxLogStatus("patch \"%s\" not started", program);
         return false;
     }
     wxLogStatus("patch \"%s\" started: process %ld", program, pid);
-    m_child = child;
+    m_child = new Child(this, pid);
     m_ended = std::move(ended);
     return true;
 }

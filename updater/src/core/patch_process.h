@@ -23,7 +23,8 @@ public:
     virtual bool Start(const wxString& program, Ended ended) = 0;
 };
 
-// The toolkit's asynchronous process. A program that still runs when this
+// The patch as a child process of its own group, its end watched on the GUI
+// thread (platform::ChildWatch). A program that still runs when this
 // object goes is left to finish its work undisturbed; only its end is no
 // longer reported.
 class ToolkitPatchProcess : public PatchProcess {

@@ -4,21 +4,21 @@
 #include "common/skip_update_flag.h"
 #include "common/updater_exit.h"
 
-RestartDecision DecideRestart(int appError, bool restartExists) {
+RestartDecision DecideRestart(int resultCode, bool restartExists) {
     RestartDecision decision;
-    if (!restartExists || (appError != sr::kErrNone && appError != sr::kErrUpdateInterrupted)) {
+    if (!restartExists || (resultCode != sr::kErrNone && resultCode != sr::kErrUpdateInterrupted)) {
         return decision;
     }
     decision.start = true;
     decision.skipUpdateValue =
-        appError == sr::kErrUpdateInterrupted ? wxString(kSkipUpdateFlag) : wxString();
+        resultCode == sr::kErrUpdateInterrupted ? wxString(kSkipUpdateFlag) : wxString();
     return decision;
 }
 
-int UpdaterExitStatus(int appError, bool hasRestartPath) {
-    if (hasRestartPath || appError == sr::kErrNone) {
+int UpdaterExitStatus(int resultCode, bool hasRestartPath) {
+    if (hasRestartPath || resultCode == sr::kErrNone) {
         return static_cast<int>(kUpdaterExitComplete);
     }
-    return static_cast<int>(appError == sr::kErrUpdateInterrupted ? kUpdaterExitComeBackSkipping
-                                                                  : kUpdaterExitFailed);
+    return static_cast<int>(resultCode == sr::kErrUpdateInterrupted ? kUpdaterExitComeBackSkipping
+                                                                    : kUpdaterExitFailed);
 }

@@ -11,8 +11,9 @@ struct RestartDecision {
     wxString skipUpdateValue; // stored as "SkipUpdate" before the start
 };
 
+// `resultCode`: the update run's result (UpdateRun::ResultCode);
 // `restartExists`: the restart path names an existing file.
-RestartDecision DecideRestart(int appError, bool restartExists);
+RestartDecision DecideRestart(int resultCode, bool restartExists);
 
 // The updater's exit status. Started with a restart path, the updater tells
 // the launcher everything by starting it again (or not), and exits 0.
@@ -24,4 +25,4 @@ RestartDecision DecideRestart(int appError, bool restartExists);
 //      one-shot "SkipUpdate";
 //   2  any failure.
 // Never 126 or 127, which pkexec gives for its own failures.
-int UpdaterExitStatus(int appError, bool hasRestartPath);
+int UpdaterExitStatus(int resultCode, bool hasRestartPath);

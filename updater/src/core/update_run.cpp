@@ -209,7 +209,7 @@ void UpdateRun::FinishCheck(const VersionCheckNotice& notice) {
                     m_patchVersion));
                 // The game stands at a version that a patch recorded; the
                 // launcher comes back as after a patch that changed nothing.
-                sr::SetAppError(sr::kErrUpdateInterrupted, wxString());
+                Record(sr::kErrUpdateInterrupted, wxString());
                 Enter(RunState::kInterrupted);
                 return;
             }
@@ -407,7 +407,7 @@ void UpdateRun::OnPatchEnded(int status) {
 
 RunState UpdateRun::JudgePatch(int status) {
     if (GameDigest(m_executableName) == m_gameBefore) {
-        sr::SetAppError(sr::kErrUpdateInterrupted, wxString());
+        Record(sr::kErrUpdateInterrupted, wxString());
         wxString game;
         if (status == 0 || !FindGameExecutableNamed(m_executableName, game)) {
             return RunState::kInterrupted;
@@ -440,8 +440,13 @@ RunState UpdateRun::JudgePatch(int status) {
     return RunState::kCheck;
 }
 
-void UpdateRun::Fail(int code, const wxString& text) {
+void UpdateRun::Record(int code, const wxString& text) {
     sr::SetAppError(code, text);
+    m_resultCode = code;
+}
+
+void UpdateRun::Fail(int code, const wxString& text) {
+    Record(code, text);
     m_failureCode = code;
     Enter(RunState::kFailed);
 }
@@ -462,6 +467,7 @@ void UpdateRun::FailDigest(const wxString& shown, const wxString& recorded) {
 
 void UpdateRun::FailUnrecorded() {
     m_failureCode = sr::GetAppErrorCode();
+    m_resultCode = m_failureCode;
     Enter(RunState::kFailed);
 }
 
@@ -505,7 +511,7 @@ void UpdateRun::RequestCancel() {
 
 void UpdateRun::Interrupt() {
     m_cancelled = true;
-    sr::SetAppError(sr::kErrUpdateInterrupted, wxString());
+    Record(sr::kErrUpdateInterrupted, wxString());
     wxLogStatus("UpdateRun::Interrupt: the player gave the update up in state %d",
                 static_cast<int>(m_state));
     m_display.Stop(false);

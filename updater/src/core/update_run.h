@@ -73,6 +73,11 @@ public:
     bool Holding() const { return m_questionOpen; }
     // The player confirmed a cancel.
     bool Cancelled() const { return m_cancelled; }
+    // The code this run recorded last: 0 while none (a complete update),
+    // 0x61 for an interruption, a cancel or a patch that changed nothing, a
+    // failure's code otherwise. What the updater's end decides by
+    // (restart_decision.h).
+    int ResultCode() const { return m_resultCode; }
     // The URL chosen from the last answered version check.
     const wxString& PatchUrl() const { return m_patchUrl; }
 
@@ -111,6 +116,9 @@ private:
 
     // Shows the cause line of a network failure; nothing for none or a cancel.
     void LogCause(const sr::http::NetFailure& failure);
+    // Records `code` with `text`: as the run's result and as the program's
+    // error state.
+    void Record(int code, const wxString& text);
     // Ends the run failed with `code`, recorded with `text`.
     void Fail(int code, const wxString& text = wxString());
     // The end of a patch that must not run (0x66): `shown`, the player's
@@ -130,6 +138,7 @@ private:
     RunState m_state = RunState::kStart;
     bool m_started = false;
     int m_failureCode = 0; // shown by "更新に失敗しました。"
+    int m_resultCode = 0;  // see ResultCode
 
     bool m_questionOpen = false;
     bool m_cancelled = false;

@@ -1,6 +1,5 @@
 #include "updater/src/ui/app.h"
 
-#include "common/app_error.h"
 #include "common/app_start.h"
 #include "common/platform_setup.h"
 #include "common/registry_store.h"
@@ -8,6 +7,8 @@
 #include "common/skip_update_flag.h"
 #include "common/status_log.h"
 #include "platform/machine_identity.h"
+#include "platform/path.h"
+#include "platform/program_spawn.h"
 #include "updater/src/core/patch_cache.h"
 #include "updater/src/core/restart_decision.h"
 #include "updater/src/core/run_start.h"
@@ -16,7 +17,6 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
-#include <wx/utils.h>
 
 int MyApp::s_exitStatus = -1;
 
@@ -47,6 +47,7 @@ bool MyApp::OnInit() {
 
     auto* frame =
         new UpdaterFrame(nullptr, "game.exe ", wxString::FromUTF8(m_downloadFolder.Path()));
+    frame->OnGone([this](int resultCode) { m_runResult = resultCode; });
     m_mainFrame = frame;
     frame->Show();
     SetTopWindow(frame);
@@ -88,20 +89,19 @@ int MyApp::OnExit() {
     wxLog::FlushActive();
     KeepLogRecordsOffWindows();
     m_checker.reset();
-    const RestartDecision decision = DecideRestart(
-        sr::GetAppErrorCode(), !m_restartPath.empty() && wxFileName::FileExists(m_restartPath));
+    const RestartDecision decision =
+        DecideRestart(m_runResult, !m_restartPath.empty() && wxFileName::FileExists(m_restartPath));
     // See UpdaterExitStatus: 0 with a restart path; without one (run
     // elevated and waited for) 0, 1 or 2 for a complete, an interrupted and
     // a failed update.
-    const int status = UpdaterExitStatus(sr::GetAppErrorCode(), !m_restartPath.empty());
-    wxLogStatus("====EXIT UPDATER==== code 0x%x, restart %d, status %d", sr::GetAppErrorCode(),
+    const int status = UpdaterExitStatus(m_runResult, !m_restartPath.empty());
+    wxLogStatus("====EXIT UPDATER==== code 0x%x, restart %d, status %d", m_runResult,
                 decision.start ? 1 : 0, status);
     if (decision.start) {
         WriteRegValue(kSkipUpdateFlag, decision.skipUpdateValue);
         // An argument vector: no shell sees the path.
-        const std::wstring path = m_restartPath.ToStdWstring();
-        const wchar_t* command[] = {path.c_str(), nullptr};
-        wxExecute(command, wxEXEC_ASYNC);
+        int error = 0;
+        platform::SpawnProgram(platform::PathFromWx(m_restartPath), {}, error);
     }
     wxApp::OnExit();
     s_exitStatus = status;

@@ -40,6 +40,7 @@ private:
     PatchCacheLock m_cacheLock; // before the run's folder: held until it has gone
     DownloadFolder m_downloadFolder;
     wxWeakRef<UpdaterFrame> m_mainFrame; // null once the window has gone
+    int m_runResult = 0;                 // the run's result, as its window went
     static int s_exitStatus;
 };
 

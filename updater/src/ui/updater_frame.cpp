@@ -92,8 +92,12 @@ UpdaterFrame::~UpdaterFrame() {
     // The run's jobs are cancelled and joined here, while the window still
     // stands; what they logged on their threads is written out now rather
     // than at the toolkit's clean-up, when no window is left to take it.
+    const int result = m_run->ResultCode();
     m_run.reset();
     wxLog::FlushActive();
+    if (m_gone) {
+        m_gone(result);
+    }
 }
 
 void UpdaterFrame::OnIdle(wxIdleEvent& event) {

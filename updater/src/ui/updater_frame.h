@@ -8,7 +8,9 @@
 #include "updater/src/core/update_run.h"
 #include "updater/src/ui/frame_updater.h"
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <wx/timer.h>
 
 class UpdaterFrame : public frameUpdater, private UpdaterView {
@@ -21,6 +23,10 @@ public:
 
     RunState GetRunState() const { return m_run->State(); }
     const UpdateRun& Run() const { return *m_run; }
+
+    // Called with the run's result (UpdateRun::ResultCode) as the window
+    // goes, after the run's jobs have been joined.
+    void OnGone(std::function<void(int resultCode)> gone) { m_gone = std::move(gone); }
 
 protected:
     void OnIdle(wxIdleEvent& event) override;
@@ -45,6 +51,7 @@ private:
 
     wxTimer m_pulseTimer; // keeps an indeterminate gauge moving
     bool m_started = false;
-    bool m_centrePending = false;     // shown, not centred yet
+    bool m_centrePending = false; // shown, not centred yet
+    std::function<void(int)> m_gone;
     std::unique_ptr<UpdateRun> m_run; // after the timer: it goes first
 };

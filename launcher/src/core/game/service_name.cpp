@@ -1,7 +1,6 @@
 #include "launcher/src/core/game/service_name.h"
 
-#include <cerrno>
-#include <sys/random.h>
+#include "platform/random.h"
 
 wxString ServiceNameFromBytes(const std::array<std::uint8_t, 16>& bytes) {
     wxString name;
@@ -13,16 +12,8 @@ wxString ServiceNameFromBytes(const std::array<std::uint8_t, 16>& bytes) {
 
 wxString MakeServiceName() {
     std::array<std::uint8_t, 16> bytes{};
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return wxString();
-        }
-        filled += static_cast<std::size_t>(got);
+    if (!platform::FillRandom(bytes.data(), bytes.size())) {
+        return wxString();
     }
     return ServiceNameFromBytes(bytes);
 }

@@ -1,8 +1,8 @@
 #include "launcher/src/core/startup/elevated_update_job.h"
 
+#include "platform/elevation.h"
 #include "platform/program_spawn.h"
 
-#include <cerrno>
 #include <cstring>
 #include <utility>
 #include <wx/log.h>
@@ -12,26 +12,26 @@ ElevatedUpdateThread::ElevatedUpdateThread(std::shared_ptr<sr::OwnerLink> owner,
     : Job(std::move(owner), 0), m_command(std::move(command)) {}
 
 wxThread::ExitCode ElevatedUpdateThread::Entry() {
-    const std::string& name = m_command.front();
-    const std::string program =
-        name.find('/') == std::string::npos ? platform::FindProgramOnPath(name) : name;
-    int error = ENOENT;
+    const platform::Path program(m_command.front());
     const std::vector<std::string> args(m_command.begin() + 1, m_command.end());
-    const long pid = program.empty() ? 0 : platform::SpawnProgram(program, args, error);
+    platform::Path elevator;
+    int error = 0;
+    const long pid = platform::StartElevated(program, args, elevator, error);
     if (pid == 0) {
+        const std::string name = platform::ElevatorName();
         wxLogStatus("ElevatedUpdateThread: %s could not be started: %s", name,
                     std::strerror(error));
         Send<ElevatedUpdateState::kNotRun>(error, wxString::FromUTF8(name));
         return 0;
     }
-    wxLogStatus("ElevatedUpdateThread: %s started: pid %ld", program, pid);
-    // No cancel ends this wait: what pkexec runs writes the game.
+    wxLogStatus("ElevatedUpdateThread: %s started: pid %ld", elevator.native(), pid);
+    // No cancel ends this wait: what runs elevated writes the game.
     platform::ChildExit exit;
     if (!platform::WaitForChild(pid, exit)) {
         exit = {false, -1}; // collected by someone else: an end nobody can read
     }
     const std::string how = platform::DescribeChildExit(exit);
-    wxLogStatus("ElevatedUpdateThread: %s ended: %s", program, how);
+    wxLogStatus("ElevatedUpdateThread: %s ended: %s", elevator.native(), how);
     Send<ElevatedUpdateState::kEnded>(exit.code, wxString::FromUTF8(how), 0,
                                       exit.signalled ? 1 : 0);
     return 0;

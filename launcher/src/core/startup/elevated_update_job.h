@@ -1,7 +1,8 @@
 // The updater of an installation the player can't write, run with an
-// administrator's rights through pkexec, and waited for: pkexec ends when the
-// updater does, with its exit status, or with one of its own when it could
-// not run it (126: the player dismissed the prompt or was refused; 127: no
+// administrator's rights (platform/elevation.h), and waited for: the
+// elevating program ends when the updater does, with its exit status, or
+// with one of its own when it could not run it (platform::kElevationRefused:
+// the player dismissed the prompt or was refused; kElevationNoAuthority: no
 // authentication agent, or authentication failed). The launcher waits so
 // that it can say why an update didn't start, and give the player their own
 // launcher back afterwards (the updater runs as another user and can't start
@@ -21,11 +22,12 @@
 
 enum class ElevatedUpdateState : int {
     kNotStarted = 0,
-    // pkexec has ended: extra is its exit status, or the number of the signal
-    // that ended it when value is 1; text describes it for the log.
+    // The elevating program has ended: extra is its exit status, or the
+    // number of the signal that ended it when value is 1; text describes it
+    // for the log.
     kEnded = 1,
-    // pkexec could not be started: extra is the errno (ENOENT when the search
-    // path has none), text the program looked for.
+    // The elevating program could not be started: extra is the errno (ENOENT
+    // when the system has none), text its name.
     kNotRun = 2,
     kCancelled = 5,
 };
@@ -39,14 +41,10 @@ struct ElevatedUpdateJob {
 
 using ElevatedUpdateNotice = sr::JobNotice<ElevatedUpdateJob>;
 
-// pkexec's own exit statuses.
-inline constexpr long kPkexecNotAuthorized = 126;
-inline constexpr long kPkexecNoAuthentication = 127;
-
 class ElevatedUpdateThread : public sr::Job<ElevatedUpdateJob> {
 public:
-    // `command`: the program (looked up on the search path when it has no
-    // '/') and its arguments.
+    // `command`: the program to run elevated (an absolute path) and its
+    // arguments.
     ElevatedUpdateThread(std::shared_ptr<sr::OwnerLink> owner, std::vector<std::string> command);
 
 protected:

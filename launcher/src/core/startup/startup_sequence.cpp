@@ -7,6 +7,7 @@
 #include "launcher/src/core/game/game_status_pool.h"
 #include "launcher/src/core/startup/updater_hand_over.h"
 #include "launcher/src/core/wait_outcome.h"
+#include "platform/elevation.h"
 
 #include <memory>
 #include <string>
@@ -273,11 +274,11 @@ StartupSequence::RunElevatedUpdater(const std::vector<wxString>& command) {
         return AfterHandOver::kSkipCheck;
     case kUpdaterExitFailed:
         return AfterHandOver::kClose; // the updater's window told the player
-    case kPkexecNotAuthorized:
+    case platform::kElevationRefused:
         TellElevatedOutcome(
             false, wxString::FromUTF8("原因: 管理者の認証が取り消されたか、許可されませんでした"));
         return AfterHandOver::kSkipCheck;
-    case kPkexecNoAuthentication:
+    case platform::kElevationNoAuthority:
         TellElevatedOutcome(
             false,
             wxString::FromUTF8(

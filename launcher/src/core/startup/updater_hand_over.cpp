@@ -1,29 +1,17 @@
 #include "launcher/src/core/startup/updater_hand_over.h"
 
+#include "platform/path.h"
+#include "platform/program_spawn.h"
 #include "platform/registry.h"
+#include "platform/write_access.h"
 
 #include <string>
-#include <unistd.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/utils.h>
 
 namespace {
 
 const char kInstallKey[] = "SOFTWARE\\Hollowpeak\\Stonereach\\";
-
-// Whether `folder` can be written, or, while it is missing, created: the
-// nearest folder above it that exists decides.
-bool WritableOrCreatable(std::string folder) {
-    while (::access(folder.c_str(), F_OK) != 0) {
-        const size_t slash = folder.rfind('/');
-        if (slash == std::string::npos || slash == 0) {
-            return false;
-        }
-        folder.resize(slash);
-    }
-    return ::access(folder.c_str(), W_OK) == 0;
-}
 
 } // namespace
 
@@ -32,32 +20,31 @@ std::vector<wxString> UpdaterCommand(const wxString& installFolder, const wxStri
     if (installationWritable) {
         return {updaterPath, ownPath};
     }
-    // pkexec wants the program's absolute path, the one its policy names.
+    // The elevation wants the program's absolute path, the one its policy
+    // names.
     wxFileName entry(installFolder, kElevatedUpdaterEntry);
     entry.MakeAbsolute();
-    return {"pkexec", entry.GetFullPath()};
+    return {entry.GetFullPath()};
 }
 
 bool InstallationWritable(const wxString& installFolder) {
-    const std::string install = installFolder.utf8_string();
+    const platform::Path install = platform::PathFromWx(installFolder);
     const platform::RegKey machine(platform::RegHive::kLocalMachine, kInstallKey);
-    return ::access(install.c_str(), W_OK) == 0 && WritableOrCreatable(install + "/game") &&
-           WritableOrCreatable(machine.FolderPath());
+    return platform::MayWriteIn(install) && platform::MayWriteInOrCreate(install / "game") &&
+           machine.MayWrite();
 }
 
 long StartUpdaterCommand(const std::vector<wxString>& command) {
-    std::vector<std::wstring> args;
+    std::vector<std::string> args;
     wxString line;
     for (const wxString& arg : command) {
-        args.push_back(arg.ToStdWstring());
         line += (line.empty() ? "" : " ") + arg;
     }
-    std::vector<const wchar_t*> argv;
-    for (const std::wstring& arg : args) {
-        argv.push_back(arg.c_str());
+    for (size_t i = 1; i < command.size(); ++i) {
+        args.push_back(std::string(command[i].fn_str()));
     }
-    argv.push_back(nullptr);
-    const long pid = wxExecute(argv.data(), wxEXEC_ASYNC);
+    int error = 0;
+    const long pid = platform::SpawnProgram(platform::PathFromWx(command.front()), args, error);
     wxLogStatus("updater %s: pid %ld", line, pid);
     return pid;
 }

@@ -3,10 +3,11 @@
 // so it needs write access to it. When the player has that (an installation
 // of their own), the updater starts directly, with the launcher's path to
 // start it again when it ends. When the installation belongs to someone else
-// (a system-wide package), the updater starts elevated through pkexec, by the
-// installation's "update-installation" entry, which the package's polkit
-// policy names; that entry begins in the installation folder, where the
-// updater finds the game, as pkexec starts programs in the owner's home.
+// (a system-wide package), the updater starts elevated (platform/elevation.h),
+// by the installation's "update-installation" entry, which the package's
+// polkit policy names; that entry begins in the installation folder, where
+// the updater finds the game, as the elevation starts programs in the
+// owner's home.
 // The elevated updater gets no path to start again: it would start the
 // launcher as the installation's owner, with the owner's per-user values,
 // instead of as the player, who starts the game again from the desktop.
@@ -18,7 +19,8 @@
 // The entry that the polkit policy allows to run elevated, in the installation.
 inline constexpr char kElevatedUpdaterEntry[] = "update-installation";
 
-// The updater's argument vector (program first).
+// The updater's argument vector (program first): for an installation that
+// isn't writable, the elevated entry alone, to be run elevated.
 std::vector<wxString> UpdaterCommand(const wxString& installFolder, const wxString& updaterPath,
                                      const wxString& ownPath, bool installationWritable);
 

@@ -8,10 +8,10 @@
 #include "launcher/src/core/support/system_facts.h"
 #include "launcher/src/core/user_folders.h"
 #include "platform/machine_identity.h"
+#include "platform/own_program.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <unistd.h>
 
 namespace {
 
@@ -67,7 +67,7 @@ std::string FindInstallation() {
     if (!here.empty() && LooksInstalled(here)) {
         return here.string();
     }
-    const std::filesystem::path own = std::filesystem::read_symlink("/proc/self/exe", ignored);
+    const std::filesystem::path own = platform::OwnProgramPath();
     if (!own.empty() && LooksInstalled(own.parent_path())) {
         return own.parent_path().string();
     }

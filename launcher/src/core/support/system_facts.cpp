@@ -2,34 +2,15 @@
 
 #include "common/crypt/crypt.h"
 #include "common/installed_version.h"
-#include "platform/atomic_file.h"
+#include "platform/own_program.h"
+#include "platform/path.h"
+#include "platform/system_facts.h"
 
 #include <clocale>
 #include <cstdlib>
-#include <sstream>
-#include <sys/utsname.h>
 #include <wx/version.h>
 
 namespace {
-
-// The lines of /etc/os-release that name the distribution and its release.
-std::string OsRelease() {
-    std::string text;
-    if (!platform::ReadWholeFile("/etc/os-release", text) &&
-        !platform::ReadWholeFile("/usr/lib/os-release", text)) {
-        return "os-release: (none)\n";
-    }
-    std::istringstream lines(text);
-    std::string out;
-    for (std::string line; std::getline(lines, line);) {
-        for (const char* key : {"PRETTY_NAME=", "ID=", "VERSION_ID="}) {
-            if (line.rfind(key, 0) == 0) {
-                out += "os-release " + line + "\n";
-            }
-        }
-    }
-    return out;
-}
 
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
@@ -39,12 +20,7 @@ std::string Environment(const char* name) {
 } // namespace
 
 std::string DescribeSystem() {
-    std::string out = OsRelease();
-    struct utsname names {};
-    if (::uname(&names) == 0) {
-        out += std::string("kernel: ") + names.sysname + " " + names.release + " " + names.version +
-               " " + names.machine + "\n";
-    }
+    std::string out = platform::DescribeOperatingSystem();
     for (const char* name :
          {"LANG", "LC_ALL", "LC_CTYPE", "LC_MESSAGES", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP"}) {
         out += Environment(name);
@@ -66,7 +42,7 @@ std::string DescribeSystem() {
 std::string DescribeVersions() {
     std::string out = std::string("launcher build: ") + __DATE__ + " " + __TIME__ + "\n";
     wxString md5;
-    if (CalcFileMD5("/proc/self/exe", md5)) {
+    if (CalcFileMD5(platform::ToWx(platform::OwnProgramImage()), md5)) {
         out += "launcher executable MD5: " + md5.utf8_string() + "\n";
     }
     out += "toolkit: " + std::string(wxVERSION_NUM_DOT_STRING) + "\n";
