@@ -6,7 +6,10 @@ find_package(CURL REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(SQLite3 REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-# The web view's own signals (WebKitGTK objects are GObjects).
+# The toolkit's port on Linux, for platform/'s GUI back end: GTK's own
+# accessibility, the window class, the web view's own signals (WebKitGTK
+# objects are GObjects).
+pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(GOBJECT REQUIRED IMPORTED_TARGET gobject-2.0)
 
 # wxWidgets in two flavours: the base libraries (no windows) for the shared and

@@ -2,9 +2,7 @@
 
 #include "common/screen_reader.h"
 #include "platform/runtime_dir.h"
-
-#include <gdk/gdk.h>
-#include <glib.h>
+#include "platform/toolkit_port.h"
 
 #include <wx/debug.h>
 #include <wx/log.h>
@@ -51,11 +49,10 @@ void UseReleaseBehaviour(wxLocale& locale) {
 }
 
 void PrepareWindows(wxApp& app, const char* windowClass) {
-    // GDK takes both parts of WM_CLASS from these as it creates a window;
+    // The port takes WM_CLASS from the window class as it creates a window;
     // the toolkit sets the class part from the display name as it creates a
     // top-level window (the display name is not used for folders).
-    g_set_prgname(windowClass);
-    gdk_set_program_class(windowClass);
+    platform::SetWindowClass(windowClass);
     app.SetAppDisplayName(windowClass);
     AnnounceMessageBoxesByCaption();
 }

@@ -1,7 +1,7 @@
-// What a screen reader announces for the programs' windows. On GTK the
-// toolkit has no accessibility layer of its own: names and "labelled by"
-// links live on the widgets' ATK objects, which the accessibility bus
-// exports. Everything here runs on the GUI thread.
+// What a screen reader announces for the programs' windows: names given by
+// hand, and which label names which control. The toolkit has no accessibility
+// layer of its own on every system; platform/accessibility.h hands names and
+// "labelled by" links to the system's. Everything here runs on the GUI thread.
 #pragma once
 
 #include <wx/string.h>

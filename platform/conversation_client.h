@@ -71,11 +71,6 @@ public:
     // True until the conversation ends (either side, or a broken stream).
     bool IsConnected() const { return m_connection.IsOpen(); }
 
-    // For a caller that polls: readable when the server sent something. Call
-    // ReceiveAdvise(out, 0) until kTimedOut before polling, since data that
-    // arrived during a transaction is already held.
-    int Descriptor() const { return m_connection.Descriptor(); }
-
 private:
     ConversationClient() = default;
 

@@ -225,7 +225,7 @@ bool ConversationServer::RegisterService(const std::string& service, std::string
     if (!listener) {
         return false;
     }
-    if (m_core->options.peerUser != ::geteuid()) {
+    if (m_core->options.peerUser != CurrentUser()) {
         listener->SetPeerUserForTest(m_core->options.peerUser);
     }
     m_core->services.insert(service);

@@ -25,14 +25,14 @@
 // initialising thread.
 #pragma once
 
+#include "platform/user_identity.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <sys/types.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -83,7 +83,7 @@ struct ConversationOptions {
     std::size_t maxQueuedBytes = 4u << 20;
     // The user whose processes may connect. Only a test that can't run as two
     // users changes it, to see a mismatch refused.
-    uid_t peerUser = ::geteuid();
+    UserIdentity peerUser = CurrentUser();
 };
 
 class ConversationServer {

@@ -16,13 +16,13 @@
 // from another thread. Every read is bounded in length by its caller.
 #pragma once
 
-#include "platform/posix/scoped_fd.h"
+#include "platform/user_identity.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
-#include <sys/types.h>
 
 namespace platform {
 
@@ -47,23 +47,24 @@ using PipeStop = std::function<bool()>;
 // One thread at a time may use it.
 class PipeConnection {
 public:
-    PipeConnection() = default;
+    struct Native; // the back end's own end of the connection
+
+    PipeConnection();
+    // For the listener and ConnectToPipe: takes a connected end.
+    explicit PipeConnection(std::unique_ptr<Native> native);
+    ~PipeConnection();
     PipeConnection(PipeConnection&& other) noexcept;
     PipeConnection& operator=(PipeConnection&& other) noexcept;
     PipeConnection(const PipeConnection&) = delete;
     PipeConnection& operator=(const PipeConnection&) = delete;
 
-    bool IsOpen() const { return m_fd.IsOpen(); }
+    bool IsOpen() const;
     void Close();
 
-    // The peer's process id and user id as the kernel recorded them when the
-    // connection was made (SO_PEERCRED); 0 and -1 when not open.
-    pid_t PeerPid() const { return m_peerPid; }
-    uid_t PeerUid() const { return m_peerUid; }
-
-    // The socket, for a caller that waits on several descriptors in one poll()
-    // (the conversation layer's I/O thread); -1 when not open.
-    int Descriptor() const { return m_fd.Get(); }
+    // The peer's process id and user as the system recorded them when the
+    // connection was made (SO_PEERCRED); 0 and no user when never opened.
+    long PeerPid() const;
+    UserIdentity PeerUser() const;
 
     // Reads exactly `size` bytes into `buffer` (the caller's bound). kPeerGone
     // when the peer closes before all arrived; on any result but kOk the bytes
@@ -89,13 +90,12 @@ public:
     PipeResult WriteFrame(const void* body, std::size_t size, int timeoutMs,
                           const PipeStop& stop = {});
 
-    // For the listener and ConnectToPipe: adopts a connected, non-blocking socket.
-    static PipeConnection Adopt(int fd, pid_t peerPid, uid_t peerUid);
+    // For the back end (the conversation layer's I/O thread waits on several
+    // connections at once); null when never opened.
+    Native* GetNative() const { return m_native.get(); }
 
 private:
-    ScopedFd m_fd;
-    pid_t m_peerPid = 0;
-    uid_t m_peerUid = static_cast<uid_t>(-1);
+    std::unique_ptr<Native> m_native;
 };
 
 // Connects to the pipe `name` in the runtime folder, retrying while nobody

@@ -17,10 +17,10 @@
 
 #include "platform/named_pipe.h"
 
+#include "platform/user_identity.h"
+
 #include <memory>
 #include <string>
-#include <sys/types.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -48,24 +48,23 @@ public:
     // The socket file's path (for diagnostics and tests).
     const std::string& Path() const { return m_path; }
 
-    // The listening socket, readable when a client waits (for a caller that
-    // polls several descriptors at once and then calls WaitForClient(0, ...)).
-    int Descriptor() const { return m_socket; }
-
     // The user whose processes are accepted: this process's effective user
     // unless a test that can't run as two users sets another, to see a
     // mismatch refused.
-    void SetPeerUserForTest(uid_t user) { m_peerUser = user; }
+    void SetPeerUserForTest(UserIdentity user) { m_peerUser = user; }
+
+    struct Native; // the back end's own listening socket and lock
+    // For the back end (the conversation layer's I/O thread waits until a
+    // client is there, together with other sockets, then calls
+    // WaitForClient(0, ...)).
+    Native& GetNative() const { return *m_native; }
 
 private:
-    PipeListener() = default;
+    PipeListener();
 
     std::string m_path;
-    int m_socket = -1;
-    int m_lock = -1;
-    dev_t m_device = 0;
-    ino_t m_inode = 0;
-    uid_t m_peerUser = ::geteuid();
+    std::unique_ptr<Native> m_native;
+    UserIdentity m_peerUser = CurrentUser();
 };
 
 } // namespace platform

@@ -85,7 +85,7 @@ void PlainClient::SetHeader(const std::string& name, const std::string& value) {
 bool PlainClient::Resolve(const std::string& host, int port) {
     m_failure = NetFailure{FailureCause::kNone, 0, host, port};
     m_addresses = ResolveHost(host, port);
-    if (!m_addresses) {
+    if (m_addresses.Empty()) {
         m_failure.cause = FailureCause::kNameNotResolved;
         return false;
     }
@@ -142,8 +142,7 @@ bool PlainClient::Begin(PlainConnection& connection, const std::string& path,
     const std::string request = RequestHead(body ? "POST" : "GET", path);
     m_failure.cause = FailureCause::kNone;
     m_failure.httpStatus = 0;
-    if (!connection.Connect(m_addresses.get()) ||
-        !connection.SendAll(request.data(), request.size()) ||
+    if (!connection.Connect(m_addresses) || !connection.SendAll(request.data(), request.size()) ||
         (body && !connection.SendAll(body->GetData(), body->GetDataLen()))) {
         return Fail(connection, FailureCause::kOther);
     }

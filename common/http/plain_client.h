@@ -1,6 +1,6 @@
 // The plain HTTP/1.0 client that the session reuses for every plain request:
 // it writes the request line, the headers and the body, and reads the reply's
-// status line, headers, cookies and body over a PlainConnection (bare POSIX
+// status line, headers, cookies and body over a PlainConnection (bare
 // sockets with bounded, cancellable waits; no toolkit sockets, so nothing of
 // it touches the GUI thread's event loop).
 //
@@ -20,8 +20,6 @@ namespace sr::http {
 
 class PlainClient {
 public:
-    PlainClient() : m_addresses(nullptr, ::freeaddrinfo) {}
-
     // Starts a new request from a clean slate: no header of the previous one
     // (a stale "Content-Length" or "COOKIE", say) goes out again.
     void ForgetLastRequest();

@@ -1,12 +1,7 @@
 #include "common/http/plain_connection.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <wx/log.h>
 
 namespace sr::http {
@@ -14,9 +9,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool IsTransient(int error) {
-    return error == EINTR || error == EAGAIN || error == EWOULDBLOCK;
-}
+using platform::TcpReadyTo;
+using platform::TcpStart;
+using platform::TcpTransfer;
+using platform::TcpWait;
 
 long long WholeSeconds(std::chrono::milliseconds span) {
     return std::chrono::duration_cast<std::chrono::seconds>(span).count();
@@ -25,20 +21,11 @@ long long WholeSeconds(std::chrono::milliseconds span) {
 } // namespace
 
 AddressList ResolveHost(const std::string& host, int port) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    if (host.empty() ||
-        ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) {
-        return AddressList(nullptr, ::freeaddrinfo);
-    }
-    return AddressList(found, ::freeaddrinfo);
+    return platform::ResolveTcpHost(host, port);
 }
 
 void PlainConnection::Close() {
-    m_fd.Reset();
+    m_socket.Close();
 }
 
 bool PlainConnection::Interrupted() {
@@ -60,7 +47,7 @@ void PlainConnection::FailWith(const char* what, int error) {
     m_cause = CauseOfErrno(error);
 }
 
-PlainConnection::Wait PlainConnection::WaitFor(short events) {
+PlainConnection::Wait PlainConnection::WaitFor(TcpReadyTo what) {
     const Clock::time_point silentAt = Clock::now() + m_rules.silence;
     for (;;) {
         if (Interrupted()) {
@@ -76,42 +63,38 @@ PlainConnection::Wait PlainConnection::WaitFor(short events) {
         const long long sliceMs = std::clamp<long long>(
             std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1, 1,
             kCancelSliceMs);
-        pollfd ready{m_fd.Get(), events, 0};
-        const int woke = ::poll(&ready, 1, static_cast<int>(sliceMs));
-        if (woke > 0) {
+        int error = 0;
+        const TcpWait woke = m_socket.WaitReady(what, static_cast<int>(sliceMs), error);
+        if (woke == TcpWait::kReady) {
             // Errors and hang-ups count as ready: the next call on the socket
             // reports them.
             return Wait::kReady;
         }
-        if (woke < 0 && errno != EINTR) {
-            FailWith("waiting on the connection failed", errno);
+        if (woke == TcpWait::kFailed) {
+            FailWith("waiting on the connection failed", error);
             return Wait::kFailed;
         }
     }
 }
 
-bool PlainConnection::ConnectTo(const addrinfo& address) {
-    m_fd.Reset(::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                        address.ai_protocol));
-    if (!m_fd.IsOpen()) {
-        FailWith("no socket for the connection", errno);
-        return false;
-    }
-    if (::connect(m_fd.Get(), address.ai_addr, address.ai_addrlen) == 0) {
-        return true;
-    }
-    if (errno != EINPROGRESS && errno != EINTR) {
-        FailWith("connection failed", errno);
-        return false;
-    }
-    if (WaitFor(POLLOUT) != Wait::kReady) {
-        return false;
-    }
+bool PlainConnection::ConnectTo(const AddressList& addresses, std::size_t index) {
     int error = 0;
-    socklen_t size = sizeof error;
-    if (::getsockopt(m_fd.Get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0) {
-        error = errno;
+    switch (m_socket.StartConnect(addresses, index, error)) {
+    case TcpStart::kConnected:
+        return true;
+    case TcpStart::kNoSocket:
+        FailWith("no socket for the connection", error);
+        return false;
+    case TcpStart::kFailed:
+        FailWith("connection failed", error);
+        return false;
+    case TcpStart::kPending:
+        break;
     }
+    if (WaitFor(TcpReadyTo::kSend) != Wait::kReady) {
+        return false;
+    }
+    error = m_socket.ConnectError();
     if (error != 0) {
         FailWith("connection failed", error);
         return false;
@@ -119,9 +102,10 @@ bool PlainConnection::ConnectTo(const addrinfo& address) {
     return true;
 }
 
-bool PlainConnection::Connect(const addrinfo* addresses) {
-    for (const addrinfo* address = addresses; address; address = address->ai_next) {
-        if (ConnectTo(*address)) {
+bool PlainConnection::Connect(const AddressList& addresses) {
+    const std::size_t count = addresses.Count();
+    for (std::size_t index = 0; index < count; ++index) {
+        if (ConnectTo(addresses, index)) {
             return true;
         }
         // A wait rule ends the whole attempt, not just this address.
@@ -139,14 +123,14 @@ bool PlainConnection::SendAll(const void* data, std::size_t size) {
         if (Interrupted()) {
             return false;
         }
-        const ssize_t sent = ::send(m_fd.Get(), next, size, MSG_NOSIGNAL);
-        if (sent > 0) {
-            next += sent;
-            size -= static_cast<std::size_t>(sent);
-        } else if (sent < 0 && !IsTransient(errno)) {
-            FailWith("sending the request failed", errno);
+        const TcpTransfer sent = m_socket.Send(next, size);
+        if (sent.status == TcpTransfer::Status::kDone && sent.count > 0) {
+            next += sent.count;
+            size -= static_cast<std::size_t>(sent.count);
+        } else if (sent.status == TcpTransfer::Status::kFailed) {
+            FailWith("sending the request failed", sent.error);
             return false;
-        } else if (WaitFor(POLLOUT) != Wait::kReady) {
+        } else if (WaitFor(TcpReadyTo::kSend) != Wait::kReady) {
             return false;
         }
     }
@@ -160,15 +144,15 @@ long PlainConnection::Receive(void* data, std::size_t size) {
         if (Interrupted()) {
             return -1;
         }
-        const ssize_t got = ::recv(m_fd.Get(), data, size, 0);
-        if (got >= 0) {
-            return static_cast<long>(got);
+        const TcpTransfer got = m_socket.Receive(data, size);
+        if (got.status == TcpTransfer::Status::kDone) {
+            return got.count;
         }
-        if (!IsTransient(errno)) {
-            FailWith("receiving the reply failed", errno);
+        if (got.status == TcpTransfer::Status::kFailed) {
+            FailWith("receiving the reply failed", got.error);
             return -1;
         }
-        if (WaitFor(POLLIN) != Wait::kReady) {
+        if (WaitFor(TcpReadyTo::kReceive) != Wait::kReady) {
             return -1;
         }
     }

@@ -1,5 +1,6 @@
-// One TCP connection of the plain transport on a bare POSIX socket. The socket
-// is non-blocking and every wait on it is a poll() of this thread's own: nothing
+// One TCP connection of the plain transport on a bare socket of the platform's
+// (platform/tcp_connection.h). The socket is non-blocking and every wait on it
+// is a bounded wait of this thread's own: nothing
 // is registered with the toolkit or any event loop, so a worker thread may use
 // it while the GUI thread runs its main loop.
 //
@@ -13,17 +14,15 @@
 // level, which one it was ("request cancelled" for the flag).
 //
 // After a failed operation, Cause() names why: refused, unreachable, reset
-// (from the socket's errno), timed out (silence or deadline), cancelled.
+// (from the socket's error), timed out (silence or deadline), cancelled.
 #pragma once
 
 #include "common/http/failure_cause.h"
 #include "common/worker/cancel_flag.h"
-#include "platform/posix/scoped_fd.h"
+#include "platform/tcp_connection.h"
 
 #include <chrono>
 #include <cstddef>
-#include <memory>
-#include <netdb.h>
 #include <string>
 
 namespace sr::http {
@@ -37,10 +36,10 @@ struct WaitRules {
     std::chrono::milliseconds silence;
 };
 
-// The addresses of a host name for one port, as getaddrinfo() returns them.
-using AddressList = std::unique_ptr<addrinfo, void (*)(addrinfo*)>;
+// The addresses of a host name for one port, as the resolver returns them.
+using AddressList = platform::TcpAddresses;
 
-// Looks `host` up for TCP on `port`; a null list when it has no address.
+// Looks `host` up for TCP on `port`; an empty list when it has no address.
 // The look-up itself blocks in the resolver, outside the wait rules.
 AddressList ResolveHost(const std::string& host, int port);
 
@@ -53,7 +52,7 @@ public:
 
     // Connects to the first of `addresses` that accepts. False (logged) when
     // none does or a wait rule ends the attempt.
-    bool Connect(const addrinfo* addresses);
+    bool Connect(const AddressList& addresses);
 
     // Sends every byte. False (logged) when the peer goes away or a wait rule
     // ends the sending. Never raises SIGPIPE.
@@ -73,13 +72,13 @@ private:
     bool Interrupted();
     // Logs `what` with the errno's text and keeps the errno's cause.
     void FailWith(const char* what, int error);
-    // Waits until the socket is ready for `events`, under the wait rules.
-    Wait WaitFor(short events);
-    bool ConnectTo(const addrinfo& address);
+    // Waits until the socket is ready to `what`, under the wait rules.
+    Wait WaitFor(platform::TcpReadyTo what);
+    bool ConnectTo(const AddressList& addresses, std::size_t index);
     void Close();
 
     WaitRules m_rules;
-    platform::ScopedFd m_fd;
+    platform::TcpConnection m_socket;
     FailureCause m_cause = FailureCause::kNone;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/conversation_io.h"
 
+#include "platform/posix/pipe_socket.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -150,8 +152,8 @@ struct IoThread::Loop {
     // Reads what a client sent. False when it was dropped.
     bool Receive(std::uint64_t id, Client& client) {
         char buffer[kReadChunk];
-        const ssize_t n =
-            ::recv(client.connection.Descriptor(), buffer, sizeof buffer, MSG_DONTWAIT);
+        const ssize_t n = ::recv(pipe_detail::DescriptorOf(client.connection), buffer,
+                                 sizeof buffer, MSG_DONTWAIT);
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
             Drop(id, true);
             return false;
@@ -164,7 +166,7 @@ struct IoThread::Loop {
 
     // Writes what is queued for a client. False when it was dropped or closed.
     bool Send(std::uint64_t id, Client& client) {
-        const ssize_t n = ::send(client.connection.Descriptor(), client.out.data(),
+        const ssize_t n = ::send(pipe_detail::DescriptorOf(client.connection), client.out.data(),
                                  client.out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
             Drop(id, true);
@@ -262,7 +264,7 @@ void IoThread::Run() {
         polledClients.clear();
         fds.push_back({m_wakeRead.Get(), POLLIN, 0});
         for (const auto& [service, listener] : loop.listeners) {
-            fds.push_back({listener->Descriptor(), POLLIN, 0});
+            fds.push_back({listener->GetNative().socket, POLLIN, 0});
             polledServices.push_back(service);
         }
         for (const auto& [id, client] : loop.clients) {
@@ -273,7 +275,7 @@ void IoThread::Run() {
             if (!client.out.empty()) {
                 events |= POLLOUT;
             }
-            fds.push_back({client.connection.Descriptor(), events, 0});
+            fds.push_back({pipe_detail::DescriptorOf(client.connection), events, 0});
             polledClients.push_back(id);
         }
         const int ready = ::poll(fds.data(), fds.size(), loop.Timeout());

@@ -83,63 +83,64 @@ const char* PipeResultName(PipeResult result) {
     return "unknown";
 }
 
-PipeConnection::PipeConnection(PipeConnection&& other) noexcept {
-    *this = std::move(other);
-}
+PipeConnection::PipeConnection() = default;
+PipeConnection::PipeConnection(std::unique_ptr<Native> native) : m_native(std::move(native)) {}
+PipeConnection::~PipeConnection() = default;
+PipeConnection::PipeConnection(PipeConnection&& other) noexcept = default;
+PipeConnection& PipeConnection::operator=(PipeConnection&& other) noexcept = default;
 
-PipeConnection& PipeConnection::operator=(PipeConnection&& other) noexcept {
-    if (this != &other) {
-        m_fd = std::move(other.m_fd);
-        m_peerPid = std::exchange(other.m_peerPid, 0);
-        m_peerUid = std::exchange(other.m_peerUid, static_cast<uid_t>(-1));
-    }
-    return *this;
+bool PipeConnection::IsOpen() const {
+    return m_native && m_native->fd.IsOpen();
 }
 
 void PipeConnection::Close() {
-    m_fd.Reset();
+    if (m_native) {
+        m_native->fd.Reset();
+    }
 }
 
-PipeConnection PipeConnection::Adopt(int fd, pid_t peerPid, uid_t peerUid) {
-    PipeConnection connection;
-    connection.m_fd.Reset(fd);
-    connection.m_peerPid = peerPid;
-    connection.m_peerUid = peerUid;
-    return connection;
+long PipeConnection::PeerPid() const {
+    return m_native ? m_native->peerPid : 0;
+}
+
+UserIdentity PipeConnection::PeerUser() const {
+    return m_native ? m_native->peerUser : UserIdentity{};
 }
 
 PipeResult PipeConnection::ReadExact(void* buffer, std::size_t size, int timeoutMs,
                                      const PipeStop& stop) {
-    if (!m_fd.IsOpen()) {
+    if (!IsOpen()) {
         return PipeResult::kFailed;
     }
-    return ReceiveAll(m_fd.Get(), static_cast<char*>(buffer), size, DeadlineAfter(timeoutMs), stop);
+    return ReceiveAll(m_native->fd.Get(), static_cast<char*>(buffer), size,
+                      DeadlineAfter(timeoutMs), stop);
 }
 
 PipeResult PipeConnection::ReadSome(void* buffer, std::size_t maxSize, std::size_t& received,
                                     int timeoutMs, const PipeStop& stop) {
     received = 0;
-    if (!m_fd.IsOpen() || maxSize == 0) {
+    if (!IsOpen() || maxSize == 0) {
         return PipeResult::kFailed;
     }
-    return ReceiveOnce(m_fd.Get(), static_cast<char*>(buffer), maxSize, received,
+    return ReceiveOnce(m_native->fd.Get(), static_cast<char*>(buffer), maxSize, received,
                        DeadlineAfter(timeoutMs), stop);
 }
 
 PipeResult PipeConnection::Write(const void* data, std::size_t size, int timeoutMs,
                                  const PipeStop& stop) {
-    if (!m_fd.IsOpen()) {
+    if (!IsOpen()) {
         return PipeResult::kFailed;
     }
+    const int fd = m_native->fd.Get();
     const Deadline deadline = DeadlineAfter(timeoutMs);
     const char* bytes = static_cast<const char*>(data);
     std::size_t done = 0;
     while (done < size) {
-        const PipeResult ready = WaitFor(m_fd.Get(), POLLOUT, deadline, stop);
+        const PipeResult ready = WaitFor(fd, POLLOUT, deadline, stop);
         if (ready != PipeResult::kOk) {
             return ready;
         }
-        const ssize_t n = ::send(m_fd.Get(), bytes + done, size - done, MSG_NOSIGNAL);
+        const ssize_t n = ::send(fd, bytes + done, size - done, MSG_NOSIGNAL);
         if (n >= 0) {
             done += static_cast<std::size_t>(n);
         } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
@@ -200,16 +201,16 @@ PipeResult ConnectToPipe(const std::string& name, int timeoutMs, PipeConnection&
             return PipeResult::kFailed;
         }
         if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-            pid_t pid = 0;
-            uid_t uid = 0;
-            if (!pipe_detail::PeerCredentials(fd, pid, uid) || uid != ::geteuid()) {
+            long pid = 0;
+            UserIdentity user;
+            if (!pipe_detail::PeerCredentials(fd, pid, user) || user != CurrentUser()) {
                 ::close(fd);
                 if (error) {
                     *error = "the listener on " + path + " belongs to another user";
                 }
                 return PipeResult::kRefused;
             }
-            out = PipeConnection::Adopt(fd, pid, uid);
+            out = pipe_detail::AdoptConnection(fd, pid, user);
             return PipeResult::kOk;
         }
         const int failure = errno;

@@ -66,6 +66,8 @@ bool ClearStaleSocket(const std::string& path, std::string* error) {
 
 } // namespace
 
+PipeListener::PipeListener() : m_native(std::make_unique<Native>()) {}
+
 std::unique_ptr<PipeListener> PipeListener::Create(const std::string& name, std::string* error) {
     std::string path;
     sockaddr_un address{};
@@ -74,17 +76,17 @@ std::unique_ptr<PipeListener> PipeListener::Create(const std::string& name, std:
     }
     std::unique_ptr<PipeListener> listener(new PipeListener);
     listener->m_path = path;
-    listener->m_lock = LockName(path + ".lock", error);
-    if (listener->m_lock < 0 || !ClearStaleSocket(path, error)) {
+    listener->m_native->lock = LockName(path + ".lock", error);
+    if (listener->m_native->lock < 0 || !ClearStaleSocket(path, error)) {
         return nullptr;
     }
-    listener->m_socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (listener->m_socket < 0) {
+    listener->m_native->socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listener->m_native->socket < 0) {
         Fail(error, SystemReason("cannot make a socket"));
         return nullptr;
     }
-    if (::bind(listener->m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) !=
-        0) {
+    if (::bind(listener->m_native->socket, reinterpret_cast<const sockaddr*>(&address),
+               sizeof address) != 0) {
         Fail(error, SystemReason("cannot bind " + path));
         return nullptr;
     }
@@ -96,9 +98,9 @@ std::unique_ptr<PipeListener> PipeListener::Create(const std::string& name, std:
         ::unlink(path.c_str());
         return nullptr;
     }
-    listener->m_device = st.st_dev;
-    listener->m_inode = st.st_ino;
-    if (::listen(listener->m_socket, 1) != 0) {
+    listener->m_native->device = st.st_dev;
+    listener->m_native->inode = st.st_ino;
+    if (::listen(listener->m_native->socket, 1) != 0) {
         Fail(error, SystemReason("cannot listen on " + path));
         return nullptr;
     }
@@ -106,15 +108,16 @@ std::unique_ptr<PipeListener> PipeListener::Create(const std::string& name, std:
 }
 
 PipeListener::~PipeListener() {
-    if (m_socket >= 0) {
-        ::close(m_socket);
+    if (m_native->socket >= 0) {
+        ::close(m_native->socket);
         struct stat st {};
-        if (::lstat(m_path.c_str(), &st) == 0 && st.st_dev == m_device && st.st_ino == m_inode) {
+        if (::lstat(m_path.c_str(), &st) == 0 && st.st_dev == m_native->device &&
+            st.st_ino == m_native->inode) {
             ::unlink(m_path.c_str());
         }
     }
-    if (m_lock >= 0) {
-        ::close(m_lock);
+    if (m_native->lock >= 0) {
+        ::close(m_native->lock);
     }
 }
 
@@ -123,11 +126,11 @@ PipeResult PipeListener::WaitForClient(int timeoutMs, PipeConnection& client,
     client.Close();
     const pipe_detail::Deadline deadline = pipe_detail::DeadlineAfter(timeoutMs);
     for (;;) {
-        const PipeResult ready = pipe_detail::WaitFor(m_socket, POLLIN, deadline, stop);
+        const PipeResult ready = pipe_detail::WaitFor(m_native->socket, POLLIN, deadline, stop);
         if (ready != PipeResult::kOk) {
             return ready;
         }
-        const int fd = ::accept4(m_socket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        const int fd = ::accept4(m_native->socket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             // A client that gave up between poll and accept: wait for the next.
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED ||
@@ -136,17 +139,17 @@ PipeResult PipeListener::WaitForClient(int timeoutMs, PipeConnection& client,
             }
             return PipeResult::kFailed;
         }
-        pid_t pid = 0;
-        uid_t uid = 0;
-        if (!pipe_detail::PeerCredentials(fd, pid, uid)) {
+        long pid = 0;
+        UserIdentity user;
+        if (!pipe_detail::PeerCredentials(fd, pid, user)) {
             ::close(fd);
             return PipeResult::kFailed;
         }
-        if (uid != m_peerUser) {
+        if (user != m_peerUser) {
             ::close(fd);
             return PipeResult::kRefused;
         }
-        client = PipeConnection::Adopt(fd, pid, uid);
+        client = pipe_detail::AdoptConnection(fd, pid, user);
         return PipeResult::kOk;
     }
 }

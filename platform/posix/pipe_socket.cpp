@@ -74,16 +74,29 @@ PipeResult WaitFor(int fd, short events, Deadline deadline, const PipeStop& stop
     }
 }
 
-bool PeerCredentials(int fd, pid_t& pid, uid_t& uid) {
+bool PeerCredentials(int fd, long& pid, UserIdentity& user) {
     ucred credentials{};
     socklen_t size = sizeof credentials;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 ||
         size != sizeof credentials) {
         return false;
     }
-    pid = credentials.pid;
-    uid = credentials.uid;
+    pid = static_cast<long>(credentials.pid);
+    user = UserIdentity{static_cast<std::uint64_t>(credentials.uid)};
     return true;
+}
+
+int DescriptorOf(const PipeConnection& connection) {
+    const PipeConnection::Native* native = connection.GetNative();
+    return native ? native->fd.Get() : -1;
+}
+
+PipeConnection AdoptConnection(int fd, long pid, UserIdentity user) {
+    auto native = std::make_unique<PipeConnection::Native>();
+    native->fd.Reset(fd);
+    native->peerPid = pid;
+    native->peerUser = user;
+    return PipeConnection(std::move(native));
 }
 
 } // namespace platform::pipe_detail

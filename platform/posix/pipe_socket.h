@@ -4,10 +4,33 @@
 #pragma once
 
 #include "platform/named_pipe.h"
+#include "platform/pipe_listener.h"
+#include "platform/posix/scoped_fd.h"
 
 #include <chrono>
 #include <string>
+#include <sys/types.h>
 #include <sys/un.h>
+
+namespace platform {
+
+// A listener's socket, its lock file and the identity of the socket file it
+// made (which it alone removes).
+struct PipeListener::Native {
+    int socket = -1;
+    int lock = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+// One end of a connection: its socket and the peer as the kernel recorded it.
+struct PipeConnection::Native {
+    ScopedFd fd;
+    long peerPid = 0;
+    UserIdentity peerUser;
+};
+
+} // namespace platform
 
 namespace platform::pipe_detail {
 
@@ -28,7 +51,14 @@ bool PipeAddress(const std::string& name, std::string& path, sockaddr_un& addres
 // one poll; with one it polls in short slices between which it asks.
 PipeResult WaitFor(int fd, short events, Deadline deadline, const PipeStop& stop);
 
-// The peer's process and user ids as the kernel recorded them at connect time.
-bool PeerCredentials(int fd, pid_t& pid, uid_t& uid);
+// The peer's process id and user as the kernel recorded them at connect time.
+bool PeerCredentials(int fd, long& pid, UserIdentity& user);
+
+// The socket of `connection`, for a wait on several at once; -1 when it has
+// none or is closed.
+int DescriptorOf(const PipeConnection& connection);
+
+// A connection on the connected socket `fd`, whose peer is `pid` and `user`.
+PipeConnection AdoptConnection(int fd, long pid, UserIdentity user);
 
 } // namespace platform::pipe_detail

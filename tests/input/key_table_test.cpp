@@ -1,5 +1,5 @@
 #include "input/key_table.h"
-#include "input/x_key_codes.h"
+#include "platform/raw_key_codes.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +45,8 @@ TEST(KeyTable, PadDisplayNames) {
     }
 }
 
-TEST(XKeyCodes, MapToScanCodes) {
-    // X key codes of a PC keyboard under the evdev driver.
+TEST(RawKeyCodes, MapToScanCodes) {
+    // The raw key flags on X: the key codes of a PC keyboard under the evdev driver.
     const std::tuple<unsigned, int, const char*> rows[] = {
         {9, 0x01, "Escape"},         {52, 0x2C, "Z"},
         {65, 0x39, "Space"},         {50, 0x2A, "LeftShift"},
@@ -59,10 +59,10 @@ TEST(XKeyCodes, MapToScanCodes) {
         {123, 0xB0, "VolumEU"},
     };
     for (const auto& [xKeyCode, scanCode, name] : rows) {
-        EXPECT_EQ(ScanCodeFromXKeyCode(xKeyCode), scanCode) << name;
+        EXPECT_EQ(platform::ScanCodeFromRawKeyFlags(xKeyCode), scanCode) << name;
         EXPECT_EQ(KeyDisplayName(KeyOfScanCode(scanCode)), name);
     }
-    EXPECT_EQ(ScanCodeFromXKeyCode(0), 0);
-    EXPECT_EQ(ScanCodeFromXKeyCode(7), 0);
-    EXPECT_EQ(ScanCodeFromXKeyCode(255), 0) << "no such key";
+    EXPECT_EQ(platform::ScanCodeFromRawKeyFlags(0), 0);
+    EXPECT_EQ(platform::ScanCodeFromRawKeyFlags(7), 0);
+    EXPECT_EQ(platform::ScanCodeFromRawKeyFlags(255), 0) << "no such key";
 }

@@ -254,7 +254,7 @@ TEST_F(ConversationLayer, ClientsOfAnotherUserNeverReachTheCallback) {
     if (::geteuid() != 0) {
         // Without root no process of another user can be made: let the
         // server expect another user, so that our own client is the stranger.
-        options.peerUser = ::geteuid() + 1;
+        options.peerUser = platform::UserIdentity{static_cast<std::uint64_t>(::geteuid()) + 1};
         StartServer(options);
         RunClient(
             [&] { EXPECT_FALSE(ConversationClient::Connect(kService, "IPC_CONNECTION", 500)); });

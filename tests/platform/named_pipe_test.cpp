@@ -41,7 +41,7 @@ public:
 TEST_F(PipeTest, CarriesRawBytesAndFramesBothWaysAndNamesThePeer) {
     Connect();
     EXPECT_EQ(launcher.PeerPid(), ::getpid());
-    EXPECT_EQ(launcher.PeerUid(), ::geteuid());
+    EXPECT_EQ(launcher.PeerUser().value, static_cast<std::uint64_t>(::geteuid()));
     EXPECT_EQ(game.PeerPid(), ::getpid());
 
     ASSERT_EQ(launcher.Write("5e1a0f", 6, 1000), PipeResult::kOk);

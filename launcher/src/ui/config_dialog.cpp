@@ -5,8 +5,8 @@
 #include "launcher/src/ui/escape_closes.h"
 
 #include "input/key_table.h"
-#include "input/x_key_codes.h"
 #include "launcher/src/ui/embedded_images.h"
+#include "platform/raw_key_codes.h"
 
 #include <wx/dirdlg.h>
 #include <wx/log.h>
@@ -14,7 +14,6 @@
 #include <wx/utils.h>
 
 using namespace Velox::InputSystem;
-
 
 ConfigDialog::ConfigDialog(wxWindow* parent) : dialogConfigBase(parent) {
     SetIcon(ConfigIcon());
@@ -173,8 +172,8 @@ int ConfigDialog::FilterEvent(wxEvent& event) {
         return Event_Skip;
     }
     if (const std::shared_ptr<VxEventKeyboardDevice> keyboard = m_input->FindKeyboard()) {
-        // On X the raw flags are the hardware key code of the key.
-        const int scanCode = ScanCodeFromXKeyCode(static_cast<wxKeyEvent&>(event).GetRawKeyFlags());
+        const int scanCode =
+            platform::ScanCodeFromRawKeyFlags(static_cast<wxKeyEvent&>(event).GetRawKeyFlags());
         if (down) {
             keyboard->KeyDown(scanCode);
         } else {

@@ -1,11 +1,14 @@
 // Tells a navigation of the web view that the player started with a click
 // from one that the page's scripts started. The toolkit's navigation event
 // doesn't say (with WebKitGTK it reports every navigation the same way), so
-// the view's own signals are watched: the link under the pointer, as WebKit
-// reports it while the pointer moves, and the moment a mouse button is
-// released over the view. A navigation counts as clicked when it goes to the
-// link that was under the pointer at a release shortly before.
+// the view's own pointer is watched (platform/web_view_clicks.h): the link
+// under the pointer, as the engine reports it while the pointer moves, and the
+// moment a mouse button is released over the view. A navigation counts as
+// clicked when it goes to the link that was under the pointer at a release
+// shortly before.
 #pragma once
+
+#include "platform/web_view_clicks.h"
 
 #include <chrono>
 #include <wx/string.h>
@@ -17,9 +20,8 @@ public:
     static constexpr std::chrono::milliseconds kClickWindow{2000};
 
     // Watches `view`, which must outlive the watch; without a view (or with
-    // a back end that isn't a GObject) no click is ever reported.
+    // a back end that doesn't report the pointer) no click is ever reported.
     explicit WebViewClickWatch(wxWebView* view);
-    ~WebViewClickWatch();
     WebViewClickWatch(const WebViewClickWatch&) = delete;
     WebViewClickWatch& operator=(const WebViewClickWatch&) = delete;
 
@@ -27,15 +29,13 @@ public:
     // click window; a click counts for one navigation only.
     bool TakeClick(const wxString& address);
 
-    // Called from the view's signals (GUI thread).
-    void OnLinkUnderPointer(const char* uri);
+    // Called from the view's pointer hooks (GUI thread).
+    void OnLinkUnderPointer(const wxString& link);
     void OnButtonReleased();
 
 private:
-    void* m_native = nullptr; // the WebKitWebView, a GObject
-    unsigned long m_hoverHandler = 0;
-    unsigned long m_releaseHandler = 0;
     wxString m_linkUnderPointer;
     wxString m_clickedLink;
     std::chrono::steady_clock::time_point m_clickedAt;
+    platform::WebViewPointerHooks m_hooks; // last: unhooked before the rest goes
 };

@@ -152,11 +152,11 @@ bool NoticeServiceNameThread::IsTheGame(const PipeConnection& client,
         }
         gamePid = m_control->gamePid.load(std::memory_order_acquire);
     }
-    if (gamePid > 0 && client.PeerPid() == static_cast<pid_t>(gamePid)) {
+    if (gamePid > 0 && client.PeerPid() == gamePid) {
         return true;
     }
     wxLogStatus("NoticeServiceNameThread: the client (process %ld) is not the game (%ld)",
-                static_cast<long>(client.PeerPid()), gamePid);
+                client.PeerPid(), gamePid);
     return false;
 }
 

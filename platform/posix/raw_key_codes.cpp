@@ -1,9 +1,11 @@
-#include "input/x_key_codes.h"
+#include "platform/raw_key_codes.h"
 
 #include <linux/input-event-codes.h>
 
-namespace Velox {
-namespace InputSystem {
+// On X the raw flags are the hardware key code of the key. X servers with the
+// evdev or libinput driver number keys as the Linux input layer's key code
+// plus 8, which is what this mapping assumes.
+namespace platform {
 namespace {
 
 constexpr unsigned kXKeyCodeOffset = 8;
@@ -72,7 +74,8 @@ constexpr ExtendedKey kExtendedKeys[] = {
 
 } // namespace
 
-int ScanCodeFromXKeyCode(unsigned xKeyCode) {
+int ScanCodeFromRawKeyFlags(unsigned rawKeyFlags) {
+    const unsigned xKeyCode = rawKeyFlags;
     if (xKeyCode < kXKeyCodeOffset) {
         return 0;
     }
@@ -89,5 +92,4 @@ int ScanCodeFromXKeyCode(unsigned xKeyCode) {
     return 0;
 }
 
-} // namespace InputSystem
-} // namespace Velox
+} // namespace platform
