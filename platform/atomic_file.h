@@ -18,8 +18,8 @@ namespace platform {
 // The folder must exist. Returns false (and leaves the old file in place) on
 // any failure; `error`, when given, receives a short reason, and errno holds
 // the error of the call that failed (IsDiskFull of platform/file.h tells a full disk).
-bool WriteFileAtomically(const Path& path, const void* data, std::size_t size,
-                         int mode = 0644, std::string* error = nullptr);
+bool WriteFileAtomically(const Path& path, const void* data, std::size_t size, int mode = 0644,
+                         std::string* error = nullptr);
 
 // Reads a whole file; false when it can't be opened or read.
 bool ReadWholeFile(const Path& path, std::string& out);

@@ -64,8 +64,9 @@ public:
     // Reads up to `size` bytes at the position, retrying an interrupted read:
     // the count read, 0 at the end, -1 (errno) on an error.
     long ReadSome(char* buffer, std::size_t size) const;
-    // Reads up to `size` bytes at `offset` without moving the position: the
-    // count read, -1 (errno) on an error.
+    // Reads up to `size` bytes at `offset` without moving the position,
+    // retrying an interrupted read: the count read, 0 at the end, -1 (errno)
+    // on an error.
     long ReadAt(std::uint64_t offset, char* buffer, std::size_t size) const;
     // Writes `size` bytes at the position, retrying an interrupted write: the
     // count written (0: no room), -1 (errno) on an error.

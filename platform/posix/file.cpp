@@ -35,14 +35,14 @@ File File::OpenForReading(const Path& path) {
 File File::OpenForAppending(const Path& path, int mode) {
     // O_NOFOLLOW: a link planted at the path would make us append to a file of
     // someone else's choice. O_NONBLOCK: a planted FIFO must not hold us up.
-    return FileAccess::Adopt(::open(path.c_str(),
-                       O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                       static_cast<mode_t>(mode)));
+    return FileAccess::Adopt(
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+               static_cast<mode_t>(mode)));
 }
 
 File File::OpenForUpdating(const Path& path, int mode) {
-    return FileAccess::Adopt(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
-                       static_cast<mode_t>(mode)));
+    return FileAccess::Adopt(
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, static_cast<mode_t>(mode)));
 }
 
 File File::CreateNew(const Path& path, int mode) {
@@ -86,7 +86,12 @@ long File::ReadSome(char* buffer, std::size_t size) const {
 }
 
 long File::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) const {
-    return static_cast<long>(::pread(m_handle, buffer, size, static_cast<off_t>(offset)));
+    for (;;) {
+        const ssize_t got = ::pread(m_handle, buffer, size, static_cast<off_t>(offset));
+        if (got >= 0 || errno != EINTR) {
+            return static_cast<long>(got);
+        }
+    }
 }
 
 long File::WriteSome(const char* data, std::size_t size) const {
@@ -111,8 +116,7 @@ bool File::WriteAll(const char* data, std::size_t size) const {
 }
 
 bool File::Seek(std::uint64_t offset) const {
-    return ::lseek(m_handle, static_cast<off_t>(offset), SEEK_SET) ==
-           static_cast<off_t>(offset);
+    return ::lseek(m_handle, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
 }
 
 bool File::SeekToEnd() const {

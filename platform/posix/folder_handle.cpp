@@ -70,21 +70,23 @@ File FolderHandle::OpenFile(const std::string& name) const {
     // Non-blocking, so that a FIFO put in the file's place after it was
     // looked at can't hold the open; blocking again once it is known to be a
     // plain file.
-    File file = FileAccess::Adopt(::openat(Handle(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    File file = FileAccess::Adopt(
+        ::openat(Handle(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
     if (file.IsOpen() && (::fstat(FileAccess::Handle(file), &st) != 0 || !S_ISREG(st.st_mode))) {
         errno = EINVAL;
         return File();
     }
     if (file.IsOpen()) {
-        ::fcntl(FileAccess::Handle(file), F_SETFL, ::fcntl(FileAccess::Handle(file), F_GETFL) & ~O_NONBLOCK);
+        ::fcntl(FileAccess::Handle(file), F_SETFL,
+                ::fcntl(FileAccess::Handle(file), F_GETFL) & ~O_NONBLOCK);
     }
     return file;
 }
 
 File FolderHandle::CreateFile(const std::string& name) const {
     return FileAccess::Adopt(::openat(Handle(), name.c_str(),
-                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
 }
 
 bool FolderHandle::Sync() const {

@@ -61,9 +61,12 @@ std::string ReadUserDirs(const std::string& path) {
 
 std::string PicturesFolder() {
     const std::string home = HomeFolder();
-    const std::string configured = PicturesFolderFromUserDirs(
-        ReadUserDirs(GetSpecialFolder(SpecialFolder::kConfiguration).native() + "/user-dirs.dirs"),
-        home).native();
+    const std::string configured =
+        PicturesFolderFromUserDirs(
+            ReadUserDirs(GetSpecialFolder(SpecialFolder::kConfiguration).native() +
+                         "/user-dirs.dirs"),
+            home)
+            .native();
     if (!configured.empty()) {
         return configured;
     }
