@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
     std::printf("%-12s %10.1f %12.1f\n", "adopt", ms, UsedMiB(base) - before);
     // Whether this file system clones: one more copy, counted by the copier.
     platform::CloneCounts counts;
-    ok = platform::CloneFolderTree(snapshots.Root() + "/" + name, base + "/probe", why, &counts) &&
+    ok = platform::CloneFolderTree(platform::Path(snapshots.Root()) / name,
+                                   platform::Path(base) / "probe", why, &counts) &&
          ok;
     std::printf("clone support: %s (%.1f MiB cloned, %.1f MiB copied)\n",
                 counts.clonedBytes > 0 ? "yes (FICLONE)" : "no (plain copy)",

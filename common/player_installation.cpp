@@ -36,7 +36,7 @@ template <std::size_t N> bool OneOf(const std::string& name, const char* const (
 
 std::string ReadText(const fs::path& file) {
     std::string text;
-    return platform::ReadWholeFile(file.string(), text) ? text : std::string();
+    return platform::ReadWholeFile(file, text) ? text : std::string();
 }
 
 // A fresh name beside `own` that nothing uses yet.
@@ -84,7 +84,7 @@ bool Fill(const fs::path& shared, const fs::path& made, const std::string& versi
             continue;
         }
         if (OneOf(name, kCopied)) {
-            if (!platform::CopyTreeDurably(it->path().string(), (made / name).string(), why)) {
+            if (!platform::CopyTreeDurably(it->path(), made / name, why)) {
                 return false;
             }
             continue;
@@ -99,11 +99,11 @@ bool Fill(const fs::path& shared, const fs::path& made, const std::string& versi
         why = "can't read " + shared.string() + ": " + error.message();
         return false;
     }
-    if (!platform::WriteFileAtomically((made / kSharedVersionFile).string(), version.data(),
-                                       version.size(), 0644, &why)) {
+    if (!platform::WriteFileAtomically(made / kSharedVersionFile, version.data(), version.size(),
+                                       0644, &why)) {
         return false;
     }
-    if (!platform::FlushToDisk(made.string())) {
+    if (!platform::FlushToDisk(made)) {
         why = "can't flush " + made.string();
         return false;
     }
@@ -119,8 +119,8 @@ bool IsSharedInstallation(const std::string& folder) {
 }
 
 std::string PlayerInstallationFolder() {
-    const std::string data = platform::GetAppFolder(platform::SpecialFolder::kUserData);
-    return data.empty() || data.front() != '/' ? std::string() : data + "/installation";
+    const platform::Path data = platform::GetAppFolder(platform::SpecialFolder::kUserData);
+    return data.is_absolute() ? (data / "installation").string() : std::string();
 }
 
 std::string PlayerMachineRegistryRoot(const std::string& programFolder) {
@@ -136,7 +136,7 @@ PlayerInstallation PreparePlayerInstallation(const std::string& shared, const st
     const fs::path ownPath(own);
     const std::string version = ReadText(fs::path(shared) / kSharedInstallationMarker);
     std::error_code error;
-    if (own.empty() || !platform::MakeFolders(ownPath.parent_path().string(), 0700)) {
+    if (own.empty() || !platform::MakeFolders(ownPath.parent_path(), 0700)) {
         why = "no folder for the player's installation \"" + own + "\"";
         return PlayerInstallation::kFailed;
     }
@@ -173,7 +173,7 @@ PlayerInstallation PreparePlayerInstallation(const std::string& shared, const st
         fs::remove_all(made, ignored);
         return PlayerInstallation::kFailed;
     }
-    platform::FlushToDisk(ownPath.parent_path().string());
+    platform::FlushToDisk(ownPath.parent_path());
     if (there) {
         fs::remove_all(old, error);
     }

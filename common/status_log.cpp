@@ -87,8 +87,9 @@ wxString FormatStatusLine(const wxString& msg, const wxLogRecordInfo& info) {
 }
 
 std::string StatusLogFolder() {
-    return platform::GetSpecialFolder(platform::SpecialFolder::kLocalData) + "/" +
-           Settings::Get().appFolder + "/logs";
+    return (platform::GetSpecialFolder(platform::SpecialFolder::kLocalData) /
+            Settings::Get().appFolder / "logs")
+        .string();
 }
 
 void InstallStatusLogFile(const std::string& program) {

@@ -4,6 +4,8 @@
 // link: the game rewrites save files in place, which would change the copy.
 #pragma once
 
+#include "platform/path.h"
+
 #include <cstdint>
 #include <string>
 
@@ -22,7 +24,7 @@ struct CloneCounts {
 // Every file is flushed to disk; the folders are not (see SyncFolderTree).
 // False, with `why`, at the first failure; what was made so far stays for the
 // caller to delete.
-bool CloneFolderTree(const std::string& source, const std::string& destination, std::string& why,
+bool CloneFolderTree(const Path& source, const Path& destination, std::string& why,
                      CloneCounts* counts = nullptr);
 
 } // namespace platform

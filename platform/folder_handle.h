@@ -1,35 +1,23 @@
-// A folder held open by its descriptor, and every step below it that the save
+// A folder held open, and every step below it that the save
 // data archive needs: list it, look at an entry, enter or create a sub-folder,
 // open a file for reading, create a new file. None of them follows a symbolic
 // link, and each works relative to the open folder, so a link swapped in for a
 // name after it was looked at is not followed either. Names are the file
 // system's own bytes, never converted to text.
 //
-// Beside it, the few file and path steps that go with it: reading and writing
-// a descriptor whole, finishing a written file, looking at a path without
-// following a link, flushing an entry, and making a fresh private folder.
+// Beside it, the few path steps that go with it: looking at a path, changing
+// its permission bits, removing a file or an empty folder, flushing an entry,
+// and making a fresh private folder.
 #pragma once
 
-#include "platform/posix/scoped_fd.h"
+#include "platform/file.h"
+#include "platform/path.h"
 
-#include <cstddef>
-#include <cstdint>
-#include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
-
-enum class EntryKind { kFile, kFolder, kLink, kOther };
-
-// What an entry is, the link itself for a link.
-struct EntryInfo {
-    EntryKind kind = EntryKind::kOther;
-    std::uint64_t size = 0;
-    std::time_t modified = 0;
-    // What the entry is, in words for a log line ("a FIFO", "a symbolic link").
-    const char* what = "something else";
-};
 
 class FolderHandle {
 public:
@@ -39,9 +27,9 @@ public:
 
     // `path` opened as a folder. A link as its last part is followed only when
     // `followLink` is set. Not open (errno tells why) when it is no folder.
-    static FolderHandle Open(const std::string& path, bool followLink);
+    static FolderHandle Open(const Path& path, bool followLink);
 
-    bool IsOpen() const { return m_fd.IsOpen(); }
+    bool IsOpen() const { return m_folder.IsOpen(); }
 
     // The entry names in byte order, without "." and "..". False when the
     // folder can't be read to its end (`names` then holds what was read).
@@ -55,37 +43,41 @@ public:
     // The plain file `name` opened for reading; not open (errno) for a link,
     // and not for anything else either, even one swapped in after the name was
     // looked at: a FIFO or a device gives EINVAL without the open waiting on it.
-    ScopedFd OpenFile(const std::string& name) const;
+    File OpenFile(const std::string& name) const;
     // A new private file (0600) for writing. Never replaces an entry, a link
     // included: not open with errno EEXIST when the name is taken.
-    ScopedFd CreateFile(const std::string& name) const;
+    File CreateFile(const std::string& name) const;
     // Flushes the folder's entries to disk.
     bool Sync() const;
+    // Takes the folder's advisory lock, held until the handle closes, without
+    // waiting: false (errno) when another holder has it.
+    bool TryLock() const;
 
 private:
-    explicit FolderHandle(int fd) : m_fd(fd) {}
+    explicit FolderHandle(File folder) : m_folder(std::move(folder)) {}
+    int Handle() const;
 
-    ScopedFd m_fd;
+    File m_folder;
 };
 
-// Reads up to `size` bytes, retrying an interrupted read: the count read, 0 at
-// the end, -1 (errno) on an error.
-long ReadSome(int fd, char* buffer, std::size_t size);
-// Writes all `size` bytes; false (errno) when that can't be done.
-bool WriteAll(int fd, const char* data, std::size_t size);
-// Gives a written file `modified` as its access and modification time and
-// flushes it to disk; false (errno) on a failure.
-bool FinishFile(int fd, std::time_t modified);
-
-// What `path` is, without following a link as its last part; false when
-// nothing is there.
-bool LookAt(const std::string& path, EntryInfo& info);
+// What `path` is, without following a link as its last part unless
+// `followLink` is set; false (errno) when nothing is there.
+bool LookAt(const Path& path, EntryInfo& info, bool followLink = false);
+// Sets the permission bits of `path` (following a link).
+bool SetPermissions(const Path& path, int mode);
+// Creates the one folder `path` with `mode`; true when it was made or a
+// folder, file or link of that name is there already.
+bool MakeFolder(const Path& path, int mode);
+// Removes the file or link `path`; false (errno) when it can't be.
+bool RemoveFile(const Path& path);
+// Removes the empty folder `path`; false (errno) when it can't be.
+bool RemoveEmptyFolder(const Path& path);
 // Flushes the file or folder `path` (never through a link) to disk, where it
 // can be opened.
-void SyncPath(const std::string& path);
+void SyncPath(const Path& path);
 // Creates a new private folder whose name is `pattern` with its last six
 // characters "XXXXXX" made unique, and writes the name back into `pattern`.
 // False (errno) when none can be made.
-bool MakeUniqueFolder(std::string& pattern);
+bool MakeUniqueFolder(Path& pattern);
 
 } // namespace platform

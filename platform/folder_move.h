@@ -1,7 +1,7 @@
 // Moving a folder to a new name without ever replacing what is there.
 #pragma once
 
-#include <wx/string.h>
+#include "platform/path.h"
 
 namespace platform {
 
@@ -14,6 +14,6 @@ enum class FolderMoveResult {
 // Renames the folder `from` to `to` in one step (same file system). An
 // existing `to`, even an empty one, is never replaced or merged into. On
 // kFailed, errno still tells why (for the caller's diagnostics).
-FolderMoveResult MoveFolderNoReplace(const wxString& from, const wxString& to);
+FolderMoveResult MoveFolderNoReplace(const Path& from, const Path& to);
 
 } // namespace platform

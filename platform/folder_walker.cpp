@@ -30,11 +30,11 @@ bool WalkBelow(const FolderHandle& folder, std::vector<std::string>& path, Folde
                 goOn = visitor.OnFolder(path, info) && WalkBelow(child, path, visitor);
             }
         } else if (info.kind == EntryKind::kFile) {
-            const ScopedFd file = folder.OpenFile(name);
+            const File file = folder.OpenFile(name);
             if (!file.IsOpen()) {
                 visitor.OnError(path, ErrorText());
             } else {
-                goOn = visitor.OnFile(path, info, file.Get());
+                goOn = visitor.OnFile(path, info, file);
             }
         } else {
             goOn = visitor.OnOther(path, info);
@@ -68,7 +68,7 @@ bool WalkFolder(const FolderHandle& root, FolderVisitor& visitor) {
     return WalkBelow(root, path, visitor);
 }
 
-void SyncFolderTree(const std::string& folder) {
+void SyncFolderTree(const Path& folder) {
     const FolderHandle root = FolderHandle::Open(folder, true);
     if (root.IsOpen()) {
         SyncBelow(root);

@@ -19,8 +19,9 @@ public:
     virtual ~FolderVisitor() = default;
     // A folder, before what it holds; false ends the walk.
     virtual bool OnFolder(const std::vector<std::string>& path, const EntryInfo& info) = 0;
-    // A plain file, opened for reading as `fd`; false ends the walk.
-    virtual bool OnFile(const std::vector<std::string>& path, const EntryInfo& info, int fd) = 0;
+    // A plain file, opened for reading; false ends the walk.
+    virtual bool OnFile(const std::vector<std::string>& path, const EntryInfo& info,
+                        const File& file) = 0;
     // A link or a special file, never opened or followed; false ends the walk.
     virtual bool OnOther(const std::vector<std::string>& path, const EntryInfo& info) = 0;
     // An entry (the walked folder itself for an empty `path`) that couldn't be
@@ -35,6 +36,6 @@ bool WalkFolder(const FolderHandle& root, FolderVisitor& visitor);
 // Flushes every real folder of the tree below `folder` (and `folder`) to
 // disk, so that renames that follow never publish entries still in flight.
 // Files are the writer's to flush. Unreadable folders are passed over.
-void SyncFolderTree(const std::string& folder);
+void SyncFolderTree(const Path& folder);
 
 } // namespace platform

@@ -6,6 +6,8 @@
 // publishes files still in flight.
 #pragma once
 
+#include "platform/path.h"
+
 #include <string>
 
 namespace platform {
@@ -15,10 +17,10 @@ namespace platform {
 // (the copy is theirs to change, whatever the source's bits). Special files
 // (pipes, sockets, devices) are left out. False, with `why`, at the first
 // failure; what was made so far stays for the caller to delete.
-bool CopyTreeDurably(const std::string& source, const std::string& destination, std::string& why);
+bool CopyTreeDurably(const Path& source, const Path& destination, std::string& why);
 
 // Flushes the file or folder at `path` to disk; false when it can't be opened
 // or flushed.
-bool FlushToDisk(const std::string& path);
+bool FlushToDisk(const Path& path);
 
 } // namespace platform

@@ -4,40 +4,36 @@
 #include "platform/folder_handle.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace sr {
 namespace {
 
-// -1 and the reason when the path is refused (see LogFile::Open).
-int OpenForAppending(const std::string& path, std::string& reason, std::uint64_t& size) {
-    // O_NOFOLLOW: a link planted at the path would make us append to a file of
-    // someone else's choice. O_NONBLOCK: a planted FIFO must not hold us up.
-    const int fd = ::open(
-        path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (fd < 0) {
+// Not open, and the reason, when the path is refused (see LogFile::Open).
+platform::File OpenForAppending(const std::string& path, std::string& reason, std::uint64_t& size) {
+    // Never through a link (a link planted at the path would make us append to
+    // a file of someone else's choice), never waiting on a planted FIFO.
+    platform::File file = platform::File::OpenForAppending(path, 0600);
+    if (!file.IsOpen()) {
         reason = errno == ELOOP ? "is a symbolic link" : std::strerror(errno);
-        return -1;
+        return file;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    platform::EntryInfo info;
+    if (!file.Look(info)) {
         reason = std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
+    } else if (info.kind != platform::EntryKind::kFile) {
         reason = "is not a regular file";
-    } else if (st.st_uid != ::geteuid()) {
+    } else if (!info.mine) {
         reason = "belongs to another user";
-    } else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    } else if ((info.permissions & 022) != 0) {
         reason = "is writable by group or others";
     }
     if (!reason.empty()) {
-        ::close(fd);
-        return -1;
+        return platform::File();
     }
-    size = static_cast<std::uint64_t>(st.st_size);
-    return fd;
+    size = info.size;
+    return file;
 }
 
 } // namespace
@@ -47,14 +43,14 @@ bool MakePrivateFolder(const std::string& folder, std::string& reason) {
         reason = std::strerror(errno);
         return false;
     }
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0) {
+    platform::EntryInfo info;
+    if (!platform::LookAt(folder, info)) {
         reason = std::strerror(errno);
-    } else if (!S_ISDIR(st.st_mode)) {
+    } else if (info.kind != platform::EntryKind::kFolder) {
         reason = "is not a folder";
-    } else if (st.st_uid != ::geteuid()) {
+    } else if (!info.mine) {
         reason = "belongs to another user";
-    } else if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) {
+    } else if ((info.permissions & 077) != 0 && !platform::SetPermissions(folder, 0700)) {
         reason = std::strerror(errno);
     }
     return reason.empty();
@@ -70,37 +66,33 @@ std::string LogFile::OlderFilePath(const std::string& path, int n) {
 
 std::unique_ptr<LogFile> LogFile::Open(const LogFileOptions& options, std::string& reason) {
     std::uint64_t size = 0;
-    const int fd = OpenForAppending(options.path, reason, size);
-    if (fd < 0) {
+    platform::File file = OpenForAppending(options.path, reason, size);
+    if (!file.IsOpen()) {
         return nullptr;
     }
-    return std::unique_ptr<LogFile>(new LogFile(options, fd, size));
+    return std::unique_ptr<LogFile>(new LogFile(options, std::move(file), size));
 }
 
-LogFile::LogFile(LogFileOptions options, int fd, std::uint64_t size)
-    : m_options(std::move(options)), m_fd(fd), m_size(size) {}
+LogFile::LogFile(LogFileOptions options, platform::File file, std::uint64_t size)
+    : m_options(std::move(options)), m_file(std::move(file)), m_size(size) {}
 
-LogFile::~LogFile() {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-    }
-}
+LogFile::~LogFile() = default;
 
 void LogFile::WriteLine(const std::string& line) {
     const std::uint64_t room = m_options.maxBytes > 0 ? m_options.maxBytes - 1 : 0;
     std::string record = line.size() > room ? line.substr(0, room) : line;
     record += '\n';
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_fd < 0) {
+    if (!m_file.IsOpen()) {
         return;
     }
     if (m_size > 0 && m_size + record.size() > m_options.maxBytes) {
         Rotate();
-        if (m_fd < 0) {
+        if (!m_file.IsOpen()) {
             return;
         }
     }
-    platform::WriteAll(m_fd, record.data(), record.size());
+    m_file.WriteAll(record.data(), record.size());
     m_size += record.size();
 }
 
@@ -110,18 +102,18 @@ void LogFile::Rotate() {
     const std::string& path = m_options.path;
     if (m_options.olderFiles > 0) {
         for (int n = m_options.olderFiles - 1; n >= 1; --n) {
-            ::rename(OlderFilePath(path, n).c_str(), OlderFilePath(path, n + 1).c_str());
+            std::rename(OlderFilePath(path, n).c_str(), OlderFilePath(path, n + 1).c_str());
         }
-        if (::rename(path.c_str(), OlderFilePath(path, 1).c_str()) == 0) {
-            ::close(m_fd);
+        if (std::rename(path.c_str(), OlderFilePath(path, 1).c_str()) == 0) {
+            m_file.Close();
             std::string reason;
             std::uint64_t size = 0;
-            m_fd = OpenForAppending(path, reason, size);
+            m_file = OpenForAppending(path, reason, size);
             m_size = size;
             return;
         }
     }
-    if (::ftruncate(m_fd, 0) == 0) {
+    if (m_file.Truncate(0)) {
         m_size = 0;
     }
 }

@@ -2,9 +2,11 @@
 // bound. When the next line would pass it, the file is rotated: "name.log"
 // becomes "name.1.log", "name.1.log" becomes "name.2.log" and so on up to
 // `olderFiles`, the oldest dropped; with no older files kept, the file starts
-// again empty. Each line is one write(2) on a descriptor opened once; nothing
+// again empty. Each line is one write on a file opened once; nothing
 // is synced, so logging stays cheap.
 #pragma once
+
+#include "platform/file.h"
 
 #include <cstdint>
 #include <memory>
@@ -38,12 +40,12 @@ public:
     static std::string OlderFilePath(const std::string& path, int n);
 
 private:
-    LogFile(LogFileOptions options, int fd, std::uint64_t size);
+    LogFile(LogFileOptions options, platform::File file, std::uint64_t size);
     void Rotate();
 
     const LogFileOptions m_options;
     std::mutex m_lock;
-    int m_fd;
+    platform::File m_file;
     std::uint64_t m_size;
 };
 

@@ -110,8 +110,9 @@ int CreateLockedTemporary(const std::string& path, std::string& name) {
 
 } // namespace
 
-bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size, int mode,
+bool WriteFileAtomically(const Path& file, const void* data, std::size_t size, int mode,
                          std::string* error) {
+    const std::string& path = file.native();
     std::string tmpl;
     const int fd = CreateLockedTemporary(path, tmpl);
     if (fd < 0) {
@@ -142,11 +143,7 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::size_t 
     return true;
 }
 
-bool IsDiskFull(int error) {
-    return error == ENOSPC || error == EDQUOT;
-}
-
-bool ReadWholeFile(const std::string& path, std::string& out) {
+bool ReadWholeFile(const Path& path, std::string& out) {
     const int fd = ::open(path.c_str(), O_RDONLY);
     if (fd < 0) {
         return false;
@@ -172,7 +169,8 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
     return true;
 }
 
-bool MakeFolders(const std::string& path, int mode) {
+bool MakeFolders(const Path& folder, int mode) {
+    const std::string& path = folder.native();
     if (path.empty()) {
         return false;
     }
@@ -189,7 +187,7 @@ bool MakeFolders(const std::string& path, int mode) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-int RemoveStaleTemporaries(const std::string& folder, const std::string& fileName) {
+int RemoveStaleTemporaries(const Path& folder, const std::string& fileName) {
     if (fileName.empty() || fileName.find('/') != std::string::npos) {
         return 0;
     }

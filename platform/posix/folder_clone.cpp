@@ -5,11 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace platform {
@@ -19,14 +14,14 @@ std::string Error() {
     return std::strerror(errno);
 }
 
-bool CopyData(int from, int to, std::uint64_t& copied) {
+bool CopyData(const File& from, const File& to, std::uint64_t& copied) {
     std::vector<char> chunk(256 * 1024);
     for (;;) {
-        const long got = ReadSome(from, chunk.data(), chunk.size());
+        const long got = from.ReadSome(chunk.data(), chunk.size());
         if (got <= 0) {
             return got == 0;
         }
-        if (!WriteAll(to, chunk.data(), static_cast<std::size_t>(got))) {
+        if (!to.WriteAll(chunk.data(), static_cast<std::size_t>(got))) {
             return false;
         }
         copied += static_cast<std::uint64_t>(got);
@@ -58,19 +53,19 @@ bool CloneBelow(const FolderHandle& from, const FolderHandle& to, const std::str
                 return false;
             }
         } else if (info.kind == EntryKind::kFile) {
-            const ScopedFd source = from.OpenFile(name);
-            const ScopedFd target = source.IsOpen() ? to.CreateFile(name) : ScopedFd();
+            const File source = from.OpenFile(name);
+            const File target = source.IsOpen() ? to.CreateFile(name) : File();
             if (!target.IsOpen()) {
                 why = "\"" + path + "\": " + Error();
                 return false;
             }
-            if (::ioctl(target.Get(), FICLONE, source.Get()) == 0) {
+            if (target.CloneFrom(source)) {
                 counts.clonedBytes += info.size;
-            } else if (!CopyData(source.Get(), target.Get(), counts.copiedBytes)) {
+            } else if (!CopyData(source, target, counts.copiedBytes)) {
                 why = "\"" + path + "\": " + Error();
                 return false;
             }
-            if (!FinishFile(target.Get(), info.modified)) {
+            if (!target.SetModified(info.modified) || !target.Sync()) {
                 why = "\"" + path + "\": " + Error();
                 return false;
             }
@@ -82,24 +77,27 @@ bool CloneBelow(const FolderHandle& from, const FolderHandle& to, const std::str
 
 } // namespace
 
-bool CloneFolderTree(const std::string& source, const std::string& destination, std::string& why,
+bool CloneFolderTree(const Path& source, const Path& destination, std::string& why,
                      CloneCounts* counts) {
     CloneCounts ignored;
     const FolderHandle from = FolderHandle::Open(source, false);
     if (!from.IsOpen()) {
-        why = "\"" + source + "\" can't be opened: " + Error();
+        const std::string error = Error(); // before the conversion can change errno
+        why = "\"" + ToUtf8(source) + "\" can't be opened: " + error;
         return false;
     }
-    if (::mkdir(destination.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) {
-        why = "\"" + destination + "\" can't be made: " + Error();
+    if (!MakeFolder(destination, kPrivateFolderMode)) {
+        const std::string error = Error(); // before the conversion can change errno
+        why = "\"" + ToUtf8(destination) + "\" can't be made: " + error;
         return false;
     }
     const FolderHandle to = FolderHandle::Open(destination, false);
     if (!to.IsOpen()) {
-        why = "\"" + destination + "\" can't be opened: " + Error();
+        const std::string error = Error(); // before the conversion can change errno
+        why = "\"" + ToUtf8(destination) + "\" can't be opened: " + error;
         return false;
     }
-    return CloneBelow(from, to, source, why, counts ? *counts : ignored);
+    return CloneBelow(from, to, ToUtf8(source), why, counts ? *counts : ignored);
 }
 
 } // namespace platform

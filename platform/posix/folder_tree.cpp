@@ -143,9 +143,8 @@ bool DeleteTree(const std::string& folder) {
 
 } // namespace
 
-void MakeParentFolders(const wxString& path) {
-    const wxCharBuffer converted = path.fn_str();
-    const std::string bytes(converted.data(), converted.length());
+void MakeParentFolders(const Path& path) {
+    const std::string& bytes = path.native();
     const std::string::size_type slash = bytes.find_last_of('/');
     if (slash == std::string::npos || slash == 0) {
         return; // no folder part, or the root
@@ -156,17 +155,17 @@ void MakeParentFolders(const wxString& path) {
     }
 }
 
-bool CopyFolder(const wxString& source, const wxString& destination, bool overwrite) {
-    const std::string src = FsPath(source);
-    const std::string dst = FsPath(destination);
+bool CopyFolder(const Path& source, const Path& destination, bool overwrite) {
+    const std::string src = WithoutTrailingSeparators(source).native();
+    const std::string dst = WithoutTrailingSeparators(destination).native();
     if (src.empty() || dst.empty() || !IsFolder(src)) {
         return false;
     }
     return CopyTree(src, dst, overwrite, true);
 }
 
-bool DeleteFolder(const wxString& folder) {
-    const std::string path = FsPath(folder);
+bool DeleteFolder(const Path& folder) {
+    const std::string path = WithoutTrailingSeparators(folder).native();
     struct stat st {};
     if (path.empty() || ::lstat(path.c_str(), &st) != 0) {
         return false;
@@ -179,9 +178,8 @@ bool DeleteFolder(const wxString& folder) {
     return S_ISDIR(st.st_mode) && DeleteTree(path);
 }
 
-std::string FsPath(const wxString& path) {
-    const wxCharBuffer converted = path.fn_str();
-    std::string bytes(converted.data(), converted.length());
+Path WithoutTrailingSeparators(const Path& path) {
+    std::string bytes = path.native();
     while (bytes.size() > 1 && bytes.back() == '/') {
         bytes.pop_back();
     }

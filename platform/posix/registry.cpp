@@ -65,7 +65,7 @@ std::string RegistryRoot() {
     if (!configured.empty()) {
         return configured;
     }
-    return GetAppFolder(SpecialFolder::kConfiguration) + "/registry";
+    return (GetAppFolder(SpecialFolder::kConfiguration) / "registry").native();
 }
 
 std::string MachineRegistryRoot(const std::string& programFolder) {

@@ -61,8 +61,12 @@ std::string ReadUserDirs(const std::string& path) {
 
 std::string PicturesFolder() {
     const std::string home = HomeFolder();
-    const std::string configured = PicturesFolderFromUserDirs(
-        ReadUserDirs(GetSpecialFolder(SpecialFolder::kConfiguration) + "/user-dirs.dirs"), home);
+    const std::string configured =
+        PicturesFolderFromUserDirs(
+            ReadUserDirs(GetSpecialFolder(SpecialFolder::kConfiguration).native() +
+                         "/user-dirs.dirs"),
+            home)
+            .native();
     if (!configured.empty()) {
         return configured;
     }
@@ -71,7 +75,7 @@ std::string PicturesFolder() {
 
 } // namespace
 
-std::string PicturesFolderFromUserDirs(const std::string& userDirsText, const std::string& home) {
+Path PicturesFolderFromUserDirs(const std::string& userDirsText, const Path& home) {
     // The file is written for a shell to source: NAME="$HOME/path" or
     // NAME="/absolute/path", one per line, '#' starts a comment, a backslash
     // takes the next character literally. Other forms are ignored, as the
@@ -101,7 +105,7 @@ std::string PicturesFolderFromUserDirs(const std::string& userDirsText, const st
             continue;
         }
         if (value.compare(0, 5, "$HOME") == 0 && (value.size() == 5 || value[5] == '/')) {
-            result = WithoutTrailingSlashes(home + value.substr(5));
+            result = WithoutTrailingSlashes(home.native() + value.substr(5));
         } else if (!value.empty() && value[0] == '/') {
             result = WithoutTrailingSlashes(value);
         }
@@ -110,7 +114,7 @@ std::string PicturesFolderFromUserDirs(const std::string& userDirsText, const st
     return result;
 }
 
-std::string GetSpecialFolder(SpecialFolder which) {
+Path GetSpecialFolder(SpecialFolder which) {
     switch (which) {
     case SpecialFolder::kUserData:
         return XdgFolder("XDG_DATA_HOME", "/.local/share");
@@ -118,14 +122,16 @@ std::string GetSpecialFolder(SpecialFolder which) {
         return XdgFolder("XDG_STATE_HOME", "/.local/state");
     case SpecialFolder::kConfiguration:
         return XdgFolder("XDG_CONFIG_HOME", "/.config");
+    case SpecialFolder::kCache:
+        return XdgFolder("XDG_CACHE_HOME", "/.cache");
     case SpecialFolder::kPictures:
         return PicturesFolder();
     }
     return XdgFolder("XDG_DATA_HOME", "/.local/share");
 }
 
-std::string GetAppFolder(SpecialFolder which) {
-    const std::string base = GetSpecialFolder(which);
+Path GetAppFolder(SpecialFolder which) {
+    const std::string base = GetSpecialFolder(which).native();
     return (base == "/" ? std::string() : base) + "/" + CurrentConfig().appFolder;
 }
 

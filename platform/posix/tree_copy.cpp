@@ -1,13 +1,12 @@
 #include "platform/tree_copy.h"
 
-#include "platform/posix/scoped_fd.h"
+#include "platform/posix/file_access.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -59,7 +58,7 @@ bool CopyBelow(const fs::path& source, const fs::path& destination, std::string&
             if (error) {
                 return Fail(why, "can't copy", from, error);
             }
-            if (!FlushToDisk(to.string())) {
+            if (!FlushToDisk(to)) {
                 why = "can't flush " + to.string() + ": " + std::strerror(errno);
                 return false;
             }
@@ -68,7 +67,7 @@ bool CopyBelow(const fs::path& source, const fs::path& destination, std::string&
     if (error) {
         return Fail(why, "can't read the folder", source, error);
     }
-    if (!FlushToDisk(destination.string())) {
+    if (!FlushToDisk(destination)) {
         why = "can't flush " + destination.string() + ": " + std::strerror(errno);
         return false;
     }
@@ -77,18 +76,18 @@ bool CopyBelow(const fs::path& source, const fs::path& destination, std::string&
 
 } // namespace
 
-bool CopyTreeDurably(const std::string& source, const std::string& destination, std::string& why) {
+bool CopyTreeDurably(const Path& source, const Path& destination, std::string& why) {
     std::error_code error;
     if (!fs::is_directory(fs::symlink_status(source, error))) {
-        why = "no folder " + source;
+        why = "no folder " + source.string();
         return false;
     }
     return CopyBelow(source, destination, why);
 }
 
-bool FlushToDisk(const std::string& path) {
-    const ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    return fd.IsOpen() && ::fsync(fd.Get()) == 0;
+bool FlushToDisk(const Path& path) {
+    const File file = FileAccess::Adopt(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    return file.IsOpen() && file.Sync();
 }
 
 } // namespace platform

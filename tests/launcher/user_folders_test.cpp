@@ -99,7 +99,7 @@ TEST(UserFolders, ThoseMadeForAUserArePrivate) {
     WriteRegValue("LastSignInUser", "abc");
     wxString save;
     EXPECT_FALSE(GetSaveFolder(save));
-    platform::MakeParentFolders(save);
+    platform::MakeParentFolders(platform::PathFromWx(save));
     EXPECT_TRUE(GetSaveFolder(save));
     const std::string data = sr_test::TestDir() + "/home/.local/share";
     for (const char* made : {"/Hollowpeak", "/Hollowpeak/Stonereach",

@@ -11,8 +11,8 @@ using platform::FolderMoveResult;
 
 namespace {
 
-wxString Dir(const std::string& leaf) {
-    return wxString::FromUTF8(sr_test::TestDir() + "/" + leaf);
+platform::Path Dir(const std::string& leaf) {
+    return platform::Path(sr_test::TestDir()) / leaf;
 }
 
 std::string Path(const std::string& leaf) {

@@ -134,14 +134,14 @@ TEST(DeleteFolder, ReportsAFolderThatIsStillThere) {
 TEST(MakeParentFolders, CreatesTheFolderPartOnlyAndPrivate) {
     fs::create_directories(Dir("a"));
     ::chmod(Dir("a").c_str(), 0755);
-    MakeParentFolders(wxString::FromUTF8(Dir("a/b/c/file.txt")));
+    MakeParentFolders(Dir("a/b/c/file.txt"));
     EXPECT_TRUE(fs::is_directory(Dir("a/b/c")));
     EXPECT_FALSE(fs::exists(Dir("a/b/c/file.txt")));
     EXPECT_EQ(ModeOf(Dir("a")), 0755u) << "a folder that was there keeps its mode";
     EXPECT_EQ(ModeOf(Dir("a/b")), 0700u);
     EXPECT_EQ(ModeOf(Dir("a/b/c")), 0700u);
 
-    MakeParentFolders(wxString::FromUTF8(Dir("x/y/")));
+    MakeParentFolders(Dir("x/y/"));
     EXPECT_TRUE(fs::is_directory(Dir("x/y")));
     EXPECT_EQ(ModeOf(Dir("x/y")), 0700u);
 

@@ -39,9 +39,9 @@ public:
         return true;
     }
     bool OnFile(const std::vector<std::string>& path, const platform::EntryInfo& info,
-                int fd) override {
+                const platform::File& file) override {
         std::string data(64, '\0');
-        const long got = platform::ReadSome(fd, &data[0], data.size());
+        const long got = file.ReadSome(&data[0], data.size());
         data.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
         lines.push_back("file " + Joined(path) + " " + std::to_string(info.size) + " " + data);
         return true;
@@ -117,10 +117,11 @@ TEST(FolderHandle, NothingIsCreatedOrWrittenThroughALink) {
     // A new sub-folder is private; a new file gets its contents and time.
     ASSERT_EQ(root.EnterFolder("made", true, child), platform::FolderHandle::Enter::kOpened);
     EXPECT_EQ(fs::status(Path("root/made")).permissions(), fs::perms::owner_all);
-    const platform::ScopedFd file = child.CreateFile("new.sav");
+    const platform::File file = child.CreateFile("new.sav");
     ASSERT_TRUE(file.IsOpen());
-    EXPECT_TRUE(platform::WriteAll(file.Get(), "fresh", 5));
-    EXPECT_TRUE(platform::FinishFile(file.Get(), 1700000000));
+    EXPECT_TRUE(file.WriteAll("fresh", 5));
+    EXPECT_TRUE(file.SetModified(1700000000));
+    EXPECT_TRUE(file.Sync());
     EXPECT_EQ(sr_test::ReadFile(Path("root/made/new.sav")), "fresh");
     platform::EntryInfo info;
     ASSERT_TRUE(platform::LookAt(Path("root/made/new.sav"), info));
@@ -138,10 +139,10 @@ TEST(FolderHandle, OpenFileOpensOnlyAPlainFileAndNeverWaits) {
     ASSERT_EQ(::symlink("/dev/null", Path("root/device link").c_str()), 0);
     const platform::FolderHandle root = platform::FolderHandle::Open(Path("root"), false);
     ASSERT_TRUE(root.IsOpen());
-    const platform::ScopedFd plain = root.OpenFile("plain");
+    const platform::File plain = root.OpenFile("plain");
     ASSERT_TRUE(plain.IsOpen());
     char buffer[8] = {};
-    EXPECT_EQ(platform::ReadSome(plain.Get(), buffer, sizeof buffer), 5); // blocking again
+    EXPECT_EQ(plain.ReadSome(buffer, sizeof buffer), 5); // blocking again
     for (const char* name : {"pipe", "device link"}) {
         EXPECT_FALSE(root.OpenFile(name).IsOpen()) << name;
     }

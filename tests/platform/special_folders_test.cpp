@@ -22,16 +22,19 @@ TEST(SpecialFolders, FollowTheXdgVariablesAndFallBackToTheHomeFolder) {
     EXPECT_EQ(GetSpecialFolder(SpecialFolder::kUserData), Home() + "/.local/share");
     EXPECT_EQ(GetSpecialFolder(SpecialFolder::kLocalData), Home() + "/.local/state");
     EXPECT_EQ(GetSpecialFolder(SpecialFolder::kConfiguration), Home() + "/.config");
+    EXPECT_EQ(GetSpecialFolder(SpecialFolder::kCache), Home() + "/.cache");
     EXPECT_EQ(GetAppFolder(SpecialFolder::kLocalData),
               Home() + "/.local/state/Hollowpeak/Stonereach");
 
     ::unsetenv("XDG_DATA_HOME");
     ::setenv("XDG_STATE_HOME", "relative/state", 1);
     ::setenv("XDG_CONFIG_HOME", "/elsewhere/config/", 1);
+    ::unsetenv("XDG_CACHE_HOME");
     EXPECT_EQ(GetSpecialFolder(SpecialFolder::kUserData), Home() + "/.local/share");
     EXPECT_EQ(GetSpecialFolder(SpecialFolder::kLocalData), Home() + "/.local/state")
         << "a relative path is ignored";
     EXPECT_EQ(GetSpecialFolder(SpecialFolder::kConfiguration), "/elsewhere/config");
+    EXPECT_EQ(GetSpecialFolder(SpecialFolder::kCache), Home() + "/.cache");
 
     platform::Config config = platform::CurrentConfig();
     config.appFolder = "Maker/Product";

@@ -274,8 +274,8 @@ int AddPatchCommand(const CommandLine& args, std::istream&, std::ostream& out, s
     }
     const std::string folder = DataFolder(args.Value("data")).PatchFolder() + "/" + patch.patchMd5;
     if (!platform::MakeFolders(folder, 0755) ||
-        !platform::WriteFileAtomically(folder + "/" + patch.fileName, bytes.data(), bytes.size(),
-                                       0644, &error)) {
+        !platform::WriteFileAtomically(platform::Path(folder) / patch.fileName, bytes.data(),
+                                       bytes.size(), 0644, &error)) {
         return Fail(command, "cannot store the patch file in " + folder + ": " + error, err);
     }
     // The statement is served as the patch's URL plus ".sig"; a patch

@@ -27,7 +27,7 @@ void RemoveBeside(const std::string& folder, const char* fileName) {
 
 // The folders directly below `base` (no links), as paths.
 std::vector<std::string> FoldersIn(const wxString& base) {
-    const std::string path = platform::FsPath(base);
+    const std::string path = FolderPath(base);
     const platform::FolderHandle folder = platform::FolderHandle::Open(path, false);
     std::vector<std::string> names;
     if (folder.IsOpen()) {

@@ -13,7 +13,7 @@
 namespace {
 
 wxString AppFolder(platform::SpecialFolder which) {
-    return wxString(platform::GetAppFolder(which).c_str(), *wxConvFileName);
+    return platform::ToWx(platform::GetAppFolder(which));
 }
 
 bool ReadCurrentUser(wxString& name) {
@@ -79,7 +79,7 @@ bool GetSaveFolder(wxString& path) {
 
 bool ResetSaveFolder() {
     wxString saveFolder;
-    return GetSaveFolder(saveFolder) && platform::DeleteFolder(saveFolder);
+    return GetSaveFolder(saveFolder) && platform::DeleteFolder(platform::PathFromWx(saveFolder));
 }
 
 wxString GetAnonymousFolder() {
@@ -109,4 +109,8 @@ bool GetUserBackupFolder(const wxString& userName, const wxDateTime& when, wxStr
     path =
         GetUserDataBaseFolder() + "/" + userName + "_backup_" + when.Format("%Y%m%d%H%M%S") + "/";
     return true;
+}
+
+std::string FolderPath(const wxString& folder) {
+    return platform::WithoutTrailingSeparators(platform::PathFromWx(folder)).string();
 }

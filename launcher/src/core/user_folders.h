@@ -22,6 +22,8 @@
 // platform/folder_tree.h; the folders they create are private to the user.
 #pragma once
 
+#include <string>
+
 #include <wx/datetime.h>
 #include <wx/string.h>
 
@@ -65,3 +67,8 @@ bool IsUsableFolderNameComponent(const wxString& name);
 // <user data base>/<name>_backup_<YYYYmmddHHMMSS>/. False (no folder) when the
 // name isn't usable as a folder name component.
 bool GetUserBackupFolder(const wxString& userName, const wxDateTime& when, wxString& path);
+
+// The file-system path of a folder the toolkit names, without trailing
+// separators: the one spelling of a save folder that the save data code
+// compares, joins and hands to platform/.
+std::string FolderPath(const wxString& folder);

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 #include <wx/log.h>
 
 namespace {
@@ -38,8 +36,8 @@ private:
     BackgroundDigest& m_digest;
 };
 
-BackgroundDigest::BackgroundDigest(int fd)
-    : m_fd(::fcntl(fd, F_DUPFD_CLOEXEC, 0)), m_link(sr::OwnerLink::Create(nullptr)) {
+BackgroundDigest::BackgroundDigest(const platform::File& file)
+    : m_file(file.Duplicate()), m_link(sr::OwnerLink::Create(nullptr)) {
     auto thread = std::make_unique<Thread>(m_link, *this);
     if (thread->Run() == wxTHREAD_NO_ERROR) {
         m_thread = std::move(thread);
@@ -61,9 +59,6 @@ BackgroundDigest::~BackgroundDigest() {
     m_changed.notify_all();
     if (m_thread) {
         m_thread->Wait(wxTHREAD_WAIT_BLOCK);
-    }
-    if (m_fd >= 0) {
-        ::close(m_fd);
     }
 }
 
@@ -103,7 +98,7 @@ void BackgroundDigest::Run() {
 
 bool BackgroundDigest::Take(std::vector<char>& buffer, unsigned long long from,
                             unsigned long long to) {
-    if (m_fd < 0) {
+    if (!m_file.IsOpen()) {
         m_error = "no descriptor of the file";
         return false;
     }
@@ -114,10 +109,7 @@ bool BackgroundDigest::Take(std::vector<char>& buffer, unsigned long long from,
         }
         const std::size_t want =
             static_cast<std::size_t>(std::min<unsigned long long>(buffer.size(), to - from));
-        const ssize_t got = ::pread(m_fd, buffer.data(), want, static_cast<off_t>(from));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
+        const long got = m_file.ReadAt(from, buffer.data(), want);
         if (got <= 0) {
             m_error = got < 0 ? std::strerror(errno) : "the file is shorter than written";
             return false;

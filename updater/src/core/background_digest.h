@@ -11,6 +11,7 @@
 
 #include "common/crypt/crypt.h"
 #include "common/worker/owner_link.h"
+#include "platform/file.h"
 
 #include <condition_variable>
 #include <memory>
@@ -24,9 +25,9 @@ class Worker;
 
 class BackgroundDigest {
 public:
-    // `fd`: the file being written from its start; it is duplicated, so the
-    // caller may close its own descriptor before Finish.
-    explicit BackgroundDigest(int fd);
+    // `file`: the file being written from its start; it is duplicated, so the
+    // caller may close its own handle before Finish.
+    explicit BackgroundDigest(const platform::File& file);
     ~BackgroundDigest();
     BackgroundDigest(const BackgroundDigest&) = delete;
     BackgroundDigest& operator=(const BackgroundDigest&) = delete;
@@ -47,7 +48,7 @@ private:
     // m_error) when a read fails.
     bool Take(std::vector<char>& buffer, unsigned long long from, unsigned long long to);
 
-    int m_fd;
+    platform::File m_file;
     std::mutex m_lock;
     std::condition_variable m_changed;
     unsigned long long m_written = 0;

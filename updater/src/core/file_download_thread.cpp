@@ -261,8 +261,8 @@ bool FileDownLoadThread::FetchStatement(const wxString& saved, Failure& failure)
         !client.Exchange(target.path, nullptr, reply, kMaxStatementBytes, rules)) {
         return fail("was not served");
     }
-    if (!platform::WriteFileAtomically(Narrow(saved + ".sig"), reply.GetData(), reply.GetDataLen(),
-                                       0600)) {
+    if (!platform::WriteFileAtomically(platform::PathFromWx(saved + ".sig"), reply.GetData(),
+                                       reply.GetDataLen(), 0600)) {
         return fail("was not saved");
     }
     wxLogStatus("the patch statement %s was fetched (%zu bytes)", url, reply.GetDataLen());

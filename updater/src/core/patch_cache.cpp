@@ -1,40 +1,24 @@
 #include "updater/src/core/patch_cache.h"
 
-#include "common/settings.h"
+#include "platform/special_folders.h"
 #include "updater/src/core/download_folder.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <wx/log.h>
 
 namespace fs = std::filesystem;
 
-std::string PatchCacheFolder() {
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    std::string base;
-    if (xdg != nullptr && xdg[0] == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || home[0] != '/') {
-            return std::string();
-        }
-        base = std::string(home) + "/.cache";
-    }
-    return base + "/" + sr::Settings::Get().appFolder + "/patches";
+platform::Path PatchCacheFolder() {
+    return platform::GetAppFolder(platform::SpecialFolder::kCache) / "patches";
 }
 
 bool IsPrivateFolder(const std::string& folder) {
-    struct stat info {};
-    return !folder.empty() && ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           info.st_uid == ::geteuid() && (info.st_mode & 0077) == 0;
+    platform::EntryInfo info;
+    return !folder.empty() && platform::LookAt(folder, info) &&
+           info.kind == platform::EntryKind::kFolder && info.mine && (info.permissions & 0077) == 0;
 }
 
 bool PreparePatchCache(const std::string& folder, std::chrono::seconds maxAge) {
@@ -44,20 +28,18 @@ bool PreparePatchCache(const std::string& folder, std::chrono::seconds maxAge) {
     }
     // Each missing level is made private; the cache folder itself is made
     // private even when it was there before.
-    std::string path;
-    std::size_t at = 0;
-    while (at != std::string::npos) {
-        at = folder.find('/', at + 1);
-        path = folder.substr(0, at);
-        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-            wxLogStatus("no patch cache \"%s\": %s", path, std::strerror(errno));
+    platform::Path path;
+    for (const platform::Path& part : platform::Path(folder)) {
+        path /= part;
+        if (!platform::MakeFolder(path, 0700)) {
+            const int error = errno;
+            wxLogStatus("no patch cache \"%s\": %s", platform::ToWx(path), std::strerror(error));
             return false;
         }
     }
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-        info.st_uid == ::geteuid()) {
-        ::chmod(folder.c_str(), 0700);
+    platform::EntryInfo info;
+    if (platform::LookAt(folder, info) && info.kind == platform::EntryKind::kFolder && info.mine) {
+        platform::SetPermissions(folder, 0700);
     }
     if (!IsPrivateFolder(folder)) {
         wxLogStatus("the patch cache \"%s\" is not a private folder of this user", folder);
@@ -87,12 +69,12 @@ std::string PartialPatchPath(const std::string& folder, const std::string& diges
 }
 
 bool PatchCacheLock::Take(const std::string& folder) {
-    platform::ScopedFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.IsOpen() || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+    platform::FolderHandle handle = platform::FolderHandle::Open(folder, false);
+    if (!handle.IsOpen() || !handle.TryLock()) {
         wxLogStatus("the patch cache \"%s\" is not locked: %s", folder, std::strerror(errno));
         return false;
     }
-    m_fd = std::move(fd);
+    m_folder = std::move(handle);
     return true;
 }
 

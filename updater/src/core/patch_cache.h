@@ -1,6 +1,6 @@
 // The folder where patch downloads are kept between runs, so that a cut
-// download goes on where it stopped: "$XDG_CACHE_HOME/<app folder>/patches"
-// ("~/.cache" when the variable is unset), mode 0700. A partial patch there is
+// download goes on where it stopped: "<cache folder>/<app folder>/patches"
+// ($XDG_CACHE_HOME, "~/.cache" when the variable is unset), mode 0700. A partial patch there is
 // named by the digest it must end with ("<md5>.part"); it leaves the folder
 // when it is complete and checked, and entries nobody finished go after a week.
 // Each run's own folder is made there too (DownloadFolder); the folders that
@@ -8,7 +8,8 @@
 // folder's lock.
 #pragma once
 
-#include "platform/posix/scoped_fd.h"
+#include "platform/folder_handle.h"
+#include "platform/path.h"
 
 #include <chrono>
 #include <string>
@@ -16,9 +17,9 @@
 // How long an unfinished entry is kept.
 constexpr std::chrono::hours kPatchCacheMaxAge{24 * 7};
 
-// The folder's path (not made); empty when neither $XDG_CACHE_HOME nor $HOME
-// is set to an absolute path.
-std::string PatchCacheFolder();
+// The folder's path (not made), in the user's cache folder of
+// platform/special_folders.h.
+platform::Path PatchCacheFolder();
 
 // Makes `folder` (and its missing parents, 0700) and removes its entries last
 // changed more than `maxAge` ago. False (logged) when the folder can't be
@@ -44,10 +45,10 @@ public:
     // Takes the lock of `folder` without waiting: false when another updater
     // holds it or it can't be taken (logged).
     bool Take(const std::string& folder);
-    bool Held() const { return m_fd.IsOpen(); }
+    bool Held() const { return m_folder.IsOpen(); }
 
 private:
-    platform::ScopedFd m_fd;
+    platform::FolderHandle m_folder;
 };
 
 // Removes the folders of earlier runs (DownloadFolder's "stonereach-update-*")

@@ -1,12 +1,11 @@
 #include "updater/src/core/patch_file.h"
 
+#include "platform/folder_handle.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <wx/log.h>
 
 namespace {
@@ -24,15 +23,15 @@ PatchFile::~PatchFile() {
 }
 
 void PatchFile::Discard() {
-    if (m_keep && m_fd.IsOpen()) {
+    if (m_keep && m_file.IsOpen()) {
         Flush(); // what has arrived is worth keeping for the next attempt
     }
-    m_fd.Reset();
+    m_file = platform::File();
     if (m_keep && m_written == 0) {
         m_keep = false; // an empty partial patch saves the next run nothing
     }
     if (!m_path.empty() && !m_keep) {
-        ::unlink(m_path.c_str());
+        platform::RemoveFile(m_path);
     }
     m_path.clear();
     m_keep = false;
@@ -48,28 +47,27 @@ void PatchFile::Remove() {
 
 bool PatchFile::Resume(const std::string& path) {
     Discard();
-    m_fd.Reset(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-    struct stat info {};
-    if (!m_fd.IsOpen() || ::fstat(m_fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_uid != ::geteuid() || ::lseek(m_fd.Get(), 0, SEEK_END) < 0) {
+    m_file = platform::File::OpenForUpdating(path, 0600);
+    platform::EntryInfo info;
+    if (!m_file.IsOpen() || !m_file.Look(info) || info.kind != platform::EntryKind::kFile ||
+        !info.mine || !m_file.SeekToEnd()) {
         wxLogStatus("no partial patch \"%s\": %s", path, std::strerror(errno));
-        m_fd.Reset();
+        m_file = platform::File();
         return false;
     }
     m_path = path;
     m_keep = true;
     m_buffer.resize(kBufferBytes);
     m_used = 0;
-    m_written = static_cast<unsigned long long>(info.st_size);
+    m_written = static_cast<unsigned long long>(info.size);
     m_fresh = m_written == 0;
-    m_digest = std::make_unique<BackgroundDigest>(m_fd.Get());
+    m_digest = std::make_unique<BackgroundDigest>(m_file);
     m_digest->Written(m_written);
     return true;
 }
 
 bool PatchFile::Restart() {
-    if (!m_fd.IsOpen() || ::ftruncate(m_fd.Get(), 0) != 0 ||
-        ::lseek(m_fd.Get(), 0, SEEK_SET) != 0) {
+    if (!m_file.IsOpen() || !m_file.Truncate(0) || !m_file.Seek(0)) {
         wxLogStatus("emptying \"%s\" failed: %s", m_path, std::strerror(errno));
         return false;
     }
@@ -77,22 +75,22 @@ bool PatchFile::Restart() {
     m_written = 0;
     m_fresh = true;
     // The digest may have read the old bytes: a new one from the start.
-    m_digest = std::make_unique<BackgroundDigest>(m_fd.Get());
+    m_digest = std::make_unique<BackgroundDigest>(m_file);
     return true;
 }
 
 bool PatchFile::Create(const std::string& folder) {
     Discard();
-    std::string pattern = folder + "/umvXXXXXX";
-    // mkstemp makes the file 0600 and never reuses an existing name.
-    m_fd.Reset(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (!m_fd.IsOpen()) {
+    platform::Path pattern = platform::Path(folder) / "umvXXXXXX";
+    // A new private file, never one of an existing name.
+    m_file = platform::File::CreateUnique(pattern);
+    if (!m_file.IsOpen()) {
         wxLogStatus("no temporary file in \"%s\": %s", folder, std::strerror(errno));
         return false;
     }
-    m_path = pattern;
+    m_path = pattern.string();
     m_fresh = true;
-    m_digest = std::make_unique<BackgroundDigest>(m_fd.Get());
+    m_digest = std::make_unique<BackgroundDigest>(m_file);
     m_buffer.resize(kBufferBytes);
     m_used = 0;
     m_written = 0;
@@ -102,10 +100,7 @@ bool PatchFile::Create(const std::string& folder) {
 bool PatchFile::Flush() {
     const char* next = m_buffer.data();
     while (m_used > 0) {
-        const ssize_t wrote = ::write(m_fd.Get(), next, m_used);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
+        const long wrote = m_file.WriteSome(next, m_used);
         if (wrote <= 0) {
             m_writeError = wrote < 0 ? errno : ENOSPC; // a write of nothing: no room
             wxLogStatus("writing \"%s\" failed: %s", m_path, std::strerror(m_writeError));
@@ -124,16 +119,15 @@ bool PatchFile::LastByte(char& out) const {
         out = m_buffer[m_used - 1];
         return true;
     }
-    return m_written > 0 && m_fd.IsOpen() &&
-           ::pread(m_fd.Get(), &out, 1, static_cast<off_t>(m_written - 1)) == 1;
+    return m_written > 0 && m_file.IsOpen() && m_file.ReadAt(m_written - 1, &out, 1) == 1;
 }
 
 bool PatchFile::DiskFull() const {
-    return m_writeError == ENOSPC || m_writeError == EDQUOT;
+    return platform::IsDiskFull(m_writeError);
 }
 
 char* PatchFile::Space(std::size_t& room) {
-    if (!m_fd.IsOpen()) {
+    if (!m_file.IsOpen()) {
         room = 0;
         return nullptr;
     }
@@ -142,7 +136,7 @@ char* PatchFile::Space(std::size_t& room) {
 }
 
 bool PatchFile::Added(std::size_t size) {
-    if (!m_fd.IsOpen()) {
+    if (!m_file.IsOpen()) {
         return false;
     }
     m_used += size;
@@ -150,12 +144,12 @@ bool PatchFile::Added(std::size_t size) {
 }
 
 bool PatchFile::Finish() {
-    if (!m_fd.IsOpen()) {
+    if (!m_file.IsOpen()) {
         return false;
     }
     const bool written = Flush();
     // Closed here, not by the owner: a failed close can mean lost data.
-    const bool closed = ::close(m_fd.Release()) == 0;
+    const bool closed = m_file.Close();
     if (written && !closed) {
         m_writeError = errno;
     }
@@ -167,7 +161,7 @@ bool PatchFile::Finish() {
 }
 
 bool PatchFile::Commit(const std::string& target) {
-    if (m_fd.IsOpen() || m_path.empty() || std::rename(m_path.c_str(), target.c_str()) != 0) {
+    if (m_file.IsOpen() || m_path.empty() || std::rename(m_path.c_str(), target.c_str()) != 0) {
         wxLogStatus("moving the patch to \"%s\" failed: %s", target, std::strerror(errno));
         Discard();
         return false;

@@ -6,7 +6,7 @@
 // one behind.
 #pragma once
 
-#include "platform/posix/scoped_fd.h"
+#include "platform/file.h"
 #include "updater/src/core/background_digest.h"
 
 #include <cstddef>
@@ -83,7 +83,7 @@ private:
     bool Flush();
     void Discard();
 
-    platform::ScopedFd m_fd;
+    platform::File m_file;
     std::string m_path;
     bool m_keep = false; // a partial patch: kept when the object goes
     std::unique_ptr<BackgroundDigest> m_digest;

@@ -1,14 +1,13 @@
 #include "updater/src/core/release_key.h"
 
 #include "platform/atomic_file.h"
+#include "platform/file.h"
+#include "platform/folder_handle.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -35,13 +34,12 @@ std::string BioText(BIO* bio) {
 }
 
 bool ReadPem(const std::string& path, std::string& pem, std::string& error) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    platform::EntryInfo info;
+    if (!platform::LookAt(path, info, true) || info.kind != platform::EntryKind::kFile) {
         error = path + " is not a regular file";
         return false;
     }
-    if (static_cast<std::size_t>(info.st_size) > kMaxPemBytes ||
-        !platform::ReadWholeFile(path, pem)) {
+    if (info.size > kMaxPemBytes || !platform::ReadWholeFile(path, pem)) {
         error = "cannot read " + path;
         return false;
     }
@@ -50,28 +48,18 @@ bool ReadPem(const std::string& path, std::string& pem, std::string& error) {
 
 // Writes `text` to a file that must not exist yet, with `mode` from the start
 // (so a private key is never readable by others, not even for a moment).
-bool WriteNewFile(const std::string& path, const std::string& text, mode_t mode,
-                  std::string& error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) {
+bool WriteNewFile(const std::string& path, const std::string& text, int mode, std::string& error) {
+    platform::File file = platform::File::CreateNew(path, mode);
+    if (!file.IsOpen()) {
         error = "cannot create " + path + ": " + std::strerror(errno);
         return false;
     }
-    bool ok = ::fchmod(fd, mode) == 0;
-    std::size_t done = 0;
-    while (ok && done < text.size()) {
-        const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = wrote > 0;
-        done += ok ? static_cast<std::size_t>(wrote) : 0;
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
+    bool ok = file.SetPermissions(mode) && file.WriteAll(text.data(), text.size());
+    ok = file.Sync() && ok;
+    ok = file.Close() && ok;
     if (!ok) {
         error = "cannot write " + path;
-        ::unlink(path.c_str());
+        platform::RemoveFile(path);
     }
     return ok;
 }
@@ -142,8 +130,8 @@ bool ReleaseKey::FromPrivatePem(const std::string& pem, ReleaseKey& key, std::st
 }
 
 KeyLoad LoadReleaseKey(const std::string& path, ReleaseKey& key, std::string& error) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT) {
+    platform::EntryInfo info;
+    if (!platform::LookAt(path, info) && errno == ENOENT) {
         return KeyLoad::kAbsent;
     }
     std::string pem;
@@ -174,7 +162,7 @@ bool GenerateReleaseKeyPair(const std::string& privatePath, const std::string& p
         return false;
     }
     if (!WriteNewFile(publicPath, BioText(publicBio.get()), 0644, error)) {
-        ::unlink(privatePath.c_str());
+        platform::RemoveFile(privatePath);
         return false;
     }
     return true;

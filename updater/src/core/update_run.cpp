@@ -358,7 +358,7 @@ bool UpdateRun::StatementHolds() {
     StatementFault fault = StatementFault::kMissing;
     const wxULongLong size = wxFileName::GetSize(m_savedFile);
     if (wxFileName::GetSize(statementFile).GetValue() > kMaxStatementBytes ||
-        !platform::ReadWholeFile(std::string(statementFile.fn_str()), text)) {
+        !platform::ReadWholeFile(platform::PathFromWx(statementFile), text)) {
         why = "the patch statement was not saved";
     } else {
         const StatementExpectation expected{m_gameBefore.utf8_string(), m_patchDigest.utf8_string(),

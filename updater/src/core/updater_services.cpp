@@ -1,10 +1,11 @@
 #include "common/versioncheck/version_check_thread.h"
+#include "platform/free_space.h"
 #include "updater/src/core/file_download_thread.h"
 #include "updater/src/core/patch_cache.h"
 #include "updater/src/core/updater_view.h"
 
 #include <algorithm>
-#include <sys/statvfs.h>
+#include <cstdint>
 
 namespace {
 
@@ -12,12 +13,10 @@ namespace {
 constexpr unsigned long long kLittleRoom = 1024 * 1024;
 
 bool LacksRoom(const std::string& folder, unsigned long long need) {
-    struct statvfs info {};
-    if (::statvfs(folder.c_str(), &info) != 0) {
+    std::uint64_t room = 0;
+    if (!platform::FreeSpace(folder, room)) {
         return false;
     }
-    const unsigned long long room = static_cast<unsigned long long>(info.f_bavail) *
-                                    static_cast<unsigned long long>(info.f_frsize);
     return room < std::max(need, kLittleRoom);
 }
 
@@ -32,7 +31,7 @@ UpdaterServices RealUpdaterServices() {
     services.makeDownload = [](std::shared_ptr<sr::OwnerLink> link,
                                const DownloadRequest& request) -> std::unique_ptr<sr::Worker> {
         DownloadLimits limits = DownloadLimits::FromSettings();
-        limits.partialFolder = PatchCacheFolder();
+        limits.partialFolder = PatchCacheFolder().string();
         auto job =
             std::make_unique<FileDownLoadThread>(std::move(link), request.progress, request.url,
                                                  request.folder, request.expectedDigest, limits);

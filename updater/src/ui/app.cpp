@@ -42,8 +42,8 @@ bool MyApp::OnInit() {
     RemoveVersionLeftovers();
     // A folder that fails leaves the path empty: the download then fails
     // with its code instead of writing anywhere else.
-    StartRunFolder(PatchCacheFolder(), std::string(wxFileName::GetTempDir().fn_str()), m_cacheLock,
-                   m_downloadFolder);
+    StartRunFolder(PatchCacheFolder().string(), std::string(wxFileName::GetTempDir().fn_str()),
+                   m_cacheLock, m_downloadFolder);
 
     auto* frame =
         new UpdaterFrame(nullptr, "game.exe ", wxString::FromUTF8(m_downloadFolder.Path()));

@@ -108,9 +108,9 @@ void GameStatusPool::loadPool() {
     if (!GetLastUserLocalFolder(folder)) {
         return;
     }
-    const wxString path = folder + "/" + kGameStatusFileName;
+    const platform::Path path = platform::PathFromWx(folder) / kGameStatusFileName;
     std::string stored;
-    if (!platform::ReadWholeFile(std::string(path.fn_str()), stored)) {
+    if (!platform::ReadWholeFile(path, stored)) {
         return; // no file yet
     }
     wxMemoryBuffer plain;
@@ -143,11 +143,10 @@ void GameStatusPool::savePool() {
         wxLogStatus("GameStatusPool::savePool: encryption failed, the file is left as it was");
         return;
     }
-    platform::MakeParentFolders(folder + "/");
-    const wxString path = folder + "/" + kGameStatusFileName;
+    const platform::Path path = platform::PathFromWx(folder) / kGameStatusFileName;
+    platform::MakeParentFolders(path);
     std::string error;
-    if (!platform::WriteFileAtomically(std::string(path.fn_str()), cipher.GetData(),
-                                       cipher.GetDataLen(), 0600, &error)) {
+    if (!platform::WriteFileAtomically(path, cipher.GetData(), cipher.GetDataLen(), 0600, &error)) {
         wxLogStatus("GameStatusPool::savePool: %s", error);
         return;
     }

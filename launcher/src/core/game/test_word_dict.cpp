@@ -4,12 +4,9 @@
 #include "common/msgpack/mp_reader.h"
 #include "common/settings.h"
 #include "launcher/src/core/game/hash_bytes.h"
+#include "platform/file.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <wx/debug.h>
 
 namespace {
@@ -24,24 +21,19 @@ bool ReadBoundedFile(const std::string& path, std::size_t limit, std::string& ou
         }
         return false;
     };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    const platform::File file = platform::File::OpenForReading(path);
+    if (!file.IsOpen()) {
         return fail("no such file or not readable");
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    platform::EntryInfo info;
+    if (!file.Look(info) || info.kind != platform::EntryKind::kFile) {
         return fail("not a regular file");
     }
     std::string data;
     char chunk[8192];
     for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
+        const long n = file.ReadSome(chunk, sizeof chunk);
         if (n < 0) {
-            ::close(fd);
             return fail("read error");
         }
         if (n == 0) {
@@ -49,11 +41,9 @@ bool ReadBoundedFile(const std::string& path, std::size_t limit, std::string& ou
         }
         data.append(chunk, static_cast<std::size_t>(n));
         if (data.size() > limit) {
-            ::close(fd);
             return fail("file too large");
         }
     }
-    ::close(fd);
     out.swap(data);
     return true;
 }

@@ -119,7 +119,9 @@ void LocalSaveMoves::Move() {
         return;
     }
     if (!Exists(target)) {
-        if (platform::MoveFolderNoReplace(source, target) == platform::FolderMoveResult::kMoved) {
+        if (platform::MoveFolderNoReplace(platform::PathFromWx(source),
+                                          platform::PathFromWx(target)) ==
+            platform::FolderMoveResult::kMoved) {
             m_view.ShowMessage(U("ユーザデータの移動に成功しました"),
                                U("対象ユーザーデータを現在のユーザへの関連付けが完了しました。"),
                                Icon::kInformation);
@@ -131,9 +133,12 @@ void LocalSaveMoves::Move() {
         return;
     }
     wxString backup;
-    const bool backedUp = GetUserBackupFolder(currentName, m_now(), backup) &&
-                          (platform::MakeParentFolders(backup), Exists(backup)) &&
-                          platform::CopyFolder(target, backup + LastComponent(target), false);
+    const bool backedUp =
+        GetUserBackupFolder(currentName, m_now(), backup) &&
+        (platform::MakeParentFolders(platform::PathFromWx(backup)), Exists(backup)) &&
+        platform::CopyFolder(
+            platform::PathFromWx(target),
+            platform::PathFromWx(backup) / platform::PathFromWx(LastComponent(target)), false);
     if (!backedUp) {
         m_view.ShowMessage(U("バックアップが作成できませんでした"),
                            U("何らかの理由でバックアップを作ることができませんでした。"),
@@ -144,8 +149,9 @@ void LocalSaveMoves::Move() {
     // away is reported rather than merged into.
     KeepSaveSnapshot(target + "/save", "move");
     const bool moved =
-        platform::DeleteFolder(target) &&
-        platform::MoveFolderNoReplace(source, target) == platform::FolderMoveResult::kMoved;
+        platform::DeleteFolder(platform::PathFromWx(target)) &&
+        platform::MoveFolderNoReplace(platform::PathFromWx(source), platform::PathFromWx(target)) ==
+            platform::FolderMoveResult::kMoved;
     if (moved) {
         m_view.ShowMessage(U("ユーザーデータの移動に成功しました"),
                            U("対象ユーザデータの移動に成功しました。"), Icon::kInformation);
@@ -180,13 +186,18 @@ void LocalSaveMoves::Recover() {
             return;
         }
         const wxString backup = GetAnonymousBackupFolder();
-        platform::MakeParentFolders(backup);
+        platform::MakeParentFolders(platform::PathFromWx(backup));
         // Both copies are attempted, so the backup holds as much as it can.
         const bool anonymousCopied =
-            Exists(backup) && platform::CopyFolder(source, backup + "Anonymous", true);
+            Exists(backup) &&
+            platform::CopyFolder(platform::PathFromWx(source),
+                                 platform::PathFromWx(backup) / "Anonymous", true);
         const bool userCopied =
             Exists(backup) &&
-            platform::CopyFolder(userFolder, backup + LastComponent(userFolder), true);
+            platform::CopyFolder(platform::PathFromWx(userFolder),
+                                 platform::PathFromWx(backup) /
+                                     platform::PathFromWx(LastComponent(userFolder)),
+                                 true);
         if (!anonymousCopied || !userCopied) {
             m_view.ShowMessage(U("バックアップが作成できませんでした"),
                                U("何らかの理由でバックアップを作ることができませんでした。"),
@@ -194,12 +205,14 @@ void LocalSaveMoves::Recover() {
             return;
         }
         KeepSaveSnapshot(userFolder + "/save", "recover");
-        if (!platform::DeleteFolder(userFolder)) {
+        if (!platform::DeleteFolder(platform::PathFromWx(userFolder))) {
             m_view.ShowMessage(failedCaption, failedMessage, Icon::kError);
             return;
         }
     }
-    if (platform::MoveFolderNoReplace(source, userFolder) != platform::FolderMoveResult::kMoved) {
+    if (platform::MoveFolderNoReplace(platform::PathFromWx(source),
+                                      platform::PathFromWx(userFolder)) !=
+        platform::FolderMoveResult::kMoved) {
         m_view.ShowMessage(failedCaption, failedMessage, Icon::kError);
         return;
     }
@@ -239,7 +252,7 @@ void LocalSaveMoves::RestoreSnapshot() {
         return;
     }
     std::string why;
-    if (snapshots.Restore(all[chosen].name, platform::FsPath(saveFolder), why)) {
+    if (snapshots.Restore(all[chosen].name, FolderPath(saveFolder), why)) {
         m_view.ShowMessage(U("バックアップから復元"), U("セーブデータの復元が完了しました。"),
                            Icon::kInformation);
         m_view.EnableButton(SaveDataView::Button::kReset, true);

@@ -63,7 +63,7 @@ public:
     }
 
     bool OnFile(const std::vector<std::string>& path, const platform::EntryInfo& info,
-                int fd) override {
+                const platform::File& file) override {
         std::string ansi;
         if (!Name(path, ansi)) {
             return false;
@@ -77,7 +77,7 @@ public:
         }
         std::vector<char> chunk(64 * 1024);
         for (;;) {
-            const long got = platform::ReadSome(fd, chunk.data(), chunk.size());
+            const long got = file.ReadSome(chunk.data(), chunk.size());
             if (got < 0) {
                 return Fail(SaveArchiveResult::kUnreadable, std::strerror(errno));
             }
@@ -159,7 +159,7 @@ private:
 SaveArchiveResult PackSaveFolder(const wxString& saveFolder, wxMemoryBuffer& archive,
                                  std::string& reason) {
     const platform::FolderHandle root =
-        platform::FolderHandle::Open(std::string(saveFolder.fn_str()), true);
+        platform::FolderHandle::Open(platform::PathFromWx(saveFolder), true);
     if (!root.IsOpen()) {
         reason = "the save folder can't be opened: " + std::string(std::strerror(errno));
         return SaveArchiveResult::kUnreadable;

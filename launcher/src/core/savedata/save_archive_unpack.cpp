@@ -2,6 +2,7 @@
 
 #include "launcher/src/core/savedata/save_archive_names.h"
 #include "launcher/src/core/savedata/save_folder_swap.h"
+#include "launcher/src/core/user_folders.h"
 #include "platform/atomic_file.h"
 #include "platform/folder_handle.h"
 #include "platform/folder_tree.h"
@@ -9,10 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 #include <wx/log.h>
@@ -44,15 +42,13 @@ std::uint32_t Le(const unsigned char* at, int bytes) {
 // The flush that makes it durable comes later (MakeDurable), once for every
 // file: by then most of the data is on its way, and a slow disk's writes
 // overlap the inflating of the entries that follow.
-bool FinishWrittenFile(int fd, std::time_t modified) {
-    const timespec when = {modified, 0};
-    const timespec times[2] = {when, when};
-    if (::futimens(fd, times) != 0) {
+bool FinishWrittenFile(const platform::File& file, std::time_t modified) {
+    if (!file.SetModified(modified)) {
         return false;
     }
-    // A file system that can't start the write-back early (EINVAL, ENOSYS)
-    // has its data flushed by MakeDurable all the same.
-    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    // A file system that can't start the write-back early has its data
+    // flushed by MakeDurable all the same.
+    file.StartWriteBack();
     return true;
 }
 
@@ -66,8 +62,9 @@ public:
     bool OnFolder(const std::vector<std::string>&, const platform::EntryInfo&) override {
         return true;
     }
-    bool OnFile(const std::vector<std::string>& path, const platform::EntryInfo&, int fd) override {
-        if (::fsync(fd) != 0) {
+    bool OnFile(const std::vector<std::string>& path, const platform::EntryInfo&,
+                const platform::File& file) override {
+        if (!file.Sync()) {
             error_ = errno;
             OnError(path, std::strerror(error_));
             return false;
@@ -93,7 +90,7 @@ private:
 // Makes an unpacked folder durable before it is swapped in: each file, then
 // each folder (whose entries would otherwise be published before they are on
 // disk). kWriteFailed or kDiskFull, with `why`, when a file can't be flushed.
-SaveArchiveResult MakeDurable(const platform::FolderHandle& root, const std::string& path,
+SaveArchiveResult MakeDurable(const platform::FolderHandle& root, const platform::Path& path,
                               std::string& why) {
     FileFlusher flusher;
     if (!platform::WalkFolder(root, flusher)) {
@@ -206,19 +203,18 @@ private:
         if (isFolder) {
             return SaveArchiveResult::kOk;
         }
-        const platform::ScopedFd file = folder->CreateFile(std::string(parts.back().fn_str()));
+        const platform::File file = folder->CreateFile(std::string(parts.back().fn_str()));
         if (!file.IsOpen()) {
             const int error = errno;
             why = shown + (error == EEXIST ? " comes twice or replaces a link"
                                            : ": " + std::string(std::strerror(error)));
             return error == EEXIST ? SaveArchiveResult::kUnsafeName : WriteFailure(error);
         }
-        const SaveArchiveResult copied = CopyData(zip, file.Get(), shown, why);
+        const SaveArchiveResult copied = CopyData(zip, file, shown, why);
         if (copied != SaveArchiveResult::kOk) {
             return copied;
         }
-        if (!FinishWrittenFile(file.Get(),
-                               static_cast<std::time_t>(entry.GetDateTime().GetTicks()))) {
+        if (!FinishWrittenFile(file, static_cast<std::time_t>(entry.GetDateTime().GetTicks()))) {
             why = shown + ": " + std::strerror(errno);
             return SaveArchiveResult::kWriteFailed;
         }
@@ -226,10 +222,10 @@ private:
         return SaveArchiveResult::kOk;
     }
 
-    // Inflates the current entry into `fd`. The stream checks the CRC and the
+    // Inflates the current entry into `file`. The stream checks the CRC and the
     // size when it reaches the entry's end and reports a mismatch as an error.
-    SaveArchiveResult CopyData(wxZipInputStream& zip, int fd, const std::string& shown,
-                               std::string& why) {
+    SaveArchiveResult CopyData(wxZipInputStream& zip, const platform::File& file,
+                               const std::string& shown, std::string& why) {
         std::vector<char> chunk(64 * 1024);
         for (;;) {
             zip.Read(chunk.data(), chunk.size());
@@ -240,7 +236,7 @@ private:
                       " bytes";
                 return SaveArchiveResult::kTooLarge;
             }
-            if (!platform::WriteAll(fd, chunk.data(), got)) {
+            if (!file.WriteAll(chunk.data(), got)) {
                 const int error = errno;
                 why = shown + ": " + std::strerror(error);
                 return WriteFailure(error);
@@ -299,7 +295,7 @@ private:
 SaveArchiveResult UnpackSaveArchive(const void* data, std::size_t size, const wxString& saveFolder,
                                     const SaveArchiveLimits& limits, std::string& reason,
                                     const sr::CancelFlag& cancel) {
-    const std::string save = platform::FsPath(saveFolder);
+    const std::string save = FolderPath(saveFolder);
     std::string fresh;
     if (save.empty() || save == "/") {
         reason = "no save folder named";
@@ -337,7 +333,7 @@ SaveArchiveResult UnpackSaveArchive(const void* data, std::size_t size, const wx
         // An archive without a file (none at all, only folders, or only
         // unsafe entries) is what an empty save folder uploads: it must not
         // wipe this one.
-        platform::DeleteFolder(wxString(fresh.c_str(), *wxConvFileName));
+        platform::DeleteFolder(fresh);
         if (cancel.IsSet()) {
             reason = "the download was given up before the save folder was replaced";
             return SaveArchiveResult::kCancelled;
@@ -364,7 +360,7 @@ SaveArchiveResult UnpackSaveArchive(const void* data, std::size_t size, const wx
         }
     }
     if (result != SaveArchiveResult::kOk) {
-        platform::DeleteFolder(wxString(fresh.c_str(), *wxConvFileName));
+        platform::DeleteFolder(fresh);
         wxLogStatus("save archive: \"%s\" not replaced (%s): %s", saveFolder,
                     SaveArchiveResultName(result), reason);
     }
@@ -372,6 +368,6 @@ SaveArchiveResult UnpackSaveArchive(const void* data, std::size_t size, const wx
 }
 
 bool RecoverSaveFolderSwap(const wxString& saveFolder) {
-    const std::string save = platform::FsPath(saveFolder);
+    const std::string save = FolderPath(saveFolder);
     return save.empty() || save == "/" || RecoverSaveSwapStates(save);
 }

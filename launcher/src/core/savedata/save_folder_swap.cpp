@@ -27,7 +27,7 @@ std::string ParentOf(const std::string& path) {
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool IsRealFolder(const std::string& path) { // a link to a folder is not one
+bool IsRealFolder(const platform::Path& path) { // a link to a folder is not one
     platform::EntryInfo info;
     return platform::LookAt(path, info) && info.kind == platform::EntryKind::kFolder;
 }
@@ -45,13 +45,13 @@ void KeepOld(const std::string& save, const std::string& old, const std::string&
         return;
     }
     wxLogStatus("save archive: the old save folder \"%s\" can't be kept (%s)", Text(old), why);
-    if (!platform::DeleteFolder(Text(old))) { // recovery retries
+    if (!platform::DeleteFolder(old)) { // recovery retries
         wxLogStatus("save archive: the old save folder \"%s\" couldn't be deleted", Text(old));
     }
 }
 
 bool Move(const std::string& from, const std::string& to, std::string& why) {
-    if (platform::MoveFolderNoReplace(Text(from), Text(to)) == platform::FolderMoveResult::kMoved) {
+    if (platform::MoveFolderNoReplace(from, to) == platform::FolderMoveResult::kMoved) {
         return true;
     }
     why = "\"" + from + "\" can't be renamed to \"" + to + "\": " + std::strerror(errno);
@@ -61,15 +61,15 @@ bool Move(const std::string& from, const std::string& to, std::string& why) {
 } // namespace
 
 bool MakeNewSaveSibling(const std::string& save, std::string& newFolder, std::string& why) {
-    platform::MakeParentFolders(Text(save));
-    std::string pattern = save + kNewInfix + std::string(kSuffixLength, 'X');
+    platform::MakeParentFolders(save);
+    platform::Path pattern = save + kNewInfix + std::string(kSuffixLength, 'X');
     if (!platform::MakeUniqueFolder(pattern)) {
         const int error = errno;
         why = "\"" + save + "\": no new folder beside it: " + std::strerror(error);
         errno = error;
         return false;
     }
-    newFolder = pattern;
+    newFolder = pattern.string();
     return true;
 }
 
@@ -112,7 +112,7 @@ bool RecoverSaveSwapStates(const std::string& save) {
     for (const std::string& name : names) {
         const std::size_t infix = base.size();
         if (name.size() != base.size() + 5 + kSuffixLength || name.compare(0, infix, base) != 0 ||
-            !IsRealFolder(parent + "/" + name)) {
+            !IsRealFolder(platform::Path(parent) / name)) {
             continue;
         }
         const std::string suffix = name.substr(infix + 5);
@@ -156,7 +156,7 @@ bool RecoverSaveSwapStates(const std::string& save) {
             KeepOld(save, old, "download");
             ok = ok && !Exists(old);
         }
-        if (kinds.first && !platform::DeleteFolder(Text(fresh))) {
+        if (kinds.first && !platform::DeleteFolder(fresh)) {
             ok = false;
         }
     }

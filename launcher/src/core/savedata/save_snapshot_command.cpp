@@ -60,7 +60,7 @@ bool RunSaveSnapshotCommand(const std::vector<std::string>& arguments, std::ostr
     }
     SaveSnapshots snapshots = SaveSnapshots::ForSaveFolder(saveFolder);
     exitCode = restore != arguments.end()
-                   ? Restore(snapshots, *(restore + 1), platform::FsPath(saveFolder), out)
+                   ? Restore(snapshots, *(restore + 1), FolderPath(saveFolder), out)
                    : List(snapshots, out);
     return true;
 }

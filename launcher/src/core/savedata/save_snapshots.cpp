@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 #include <utility>
 #include <wx/datetime.h>
 #include <wx/log.h>
@@ -27,7 +26,7 @@ wxString Text(const std::string& bytes) {
     return wxString(bytes.c_str(), *wxConvFileName);
 }
 
-bool IsFolder(const std::string& path) {
+bool IsFolder(const platform::Path& path) {
     platform::EntryInfo info;
     return platform::LookAt(path, info) && info.kind == platform::EntryKind::kFolder;
 }
@@ -39,7 +38,8 @@ public:
     bool OnFolder(const std::vector<std::string>&, const platform::EntryInfo&) override {
         return true;
     }
-    bool OnFile(const std::vector<std::string>&, const platform::EntryInfo& info, int) override {
+    bool OnFile(const std::vector<std::string>&, const platform::EntryInfo& info,
+                const platform::File&) override {
         bytes += info.size;
         return true;
     }
@@ -49,7 +49,7 @@ public:
     void OnError(const std::vector<std::string>&, const std::string&) override {}
 };
 
-std::uint64_t TreeBytes(const std::string& folder) {
+std::uint64_t TreeBytes(const platform::Path& folder) {
     SizeCounter counter;
     const platform::FolderHandle root = platform::FolderHandle::Open(folder, false);
     if (root.IsOpen()) {
@@ -70,11 +70,12 @@ SaveSnapshots::SaveSnapshots(std::string root, SaveSnapshotLimits limits)
     : m_root(std::move(root)), m_limits(limits) {}
 
 SaveSnapshots SaveSnapshots::ForSaveFolder(const wxString& saveFolder) {
-    const std::string save = platform::FsPath(saveFolder);
+    const std::string save = FolderPath(saveFolder);
     const std::string userFolder = save.substr(0, save.rfind('/'));
     const std::string key = userFolder.substr(userFolder.rfind('/') + 1);
-    return SaveSnapshots(platform::FsPath(GetLocalDataBaseFolder()) + "/" + key + "/save_snapshots",
-                         SaveSnapshotLimits::FromSettings());
+    return SaveSnapshots(
+        (platform::PathFromWx(GetLocalDataBaseFolder()) / key / "save_snapshots").string(),
+        SaveSnapshotLimits::FromSettings());
 }
 
 bool SaveSnapshots::Take(const std::string& saveFolder, const std::string& operation,
@@ -83,20 +84,20 @@ bool SaveSnapshots::Take(const std::string& saveFolder, const std::string& opera
     if (!IsFolder(saveFolder)) {
         return true; // nothing to keep
     }
-    platform::MakeParentFolders(Text(m_root + "/"));
-    std::string made = m_root + "/" + kIncoming + "XXXXXX";
+    platform::MakeParentFolders(platform::Path(m_root) / "");
+    platform::Path made = platform::Path(m_root) / (std::string(kIncoming) + "XXXXXX");
     if (!platform::MakeUniqueFolder(made)) {
         why = "no folder for a snapshot in \"" + m_root + "\": " + std::strerror(errno);
         return false;
     }
     platform::CloneCounts counts;
     if (!platform::CloneFolderTree(saveFolder, made, why, &counts)) {
-        platform::DeleteFolder(Text(made));
+        platform::DeleteFolder(made);
         return false;
     }
     platform::SyncFolderTree(made);
     if (!Publish(made, operation, name, why)) {
-        platform::DeleteFolder(Text(made));
+        platform::DeleteFolder(made);
         return false;
     }
     wxLogStatus("save snapshots: \"%s\" kept as %s (%llu files, %llu bytes cloned, %llu copied)",
@@ -108,7 +109,7 @@ bool SaveSnapshots::Take(const std::string& saveFolder, const std::string& opera
 
 bool SaveSnapshots::Adopt(const std::string& folder, const std::string& operation,
                           std::string& name, std::string& why) {
-    platform::MakeParentFolders(Text(m_root + "/"));
+    platform::MakeParentFolders(platform::Path(m_root) / "");
     if (Publish(folder, operation, name, why)) {
         wxLogStatus("save snapshots: \"%s\" kept as %s", Text(folder), Text(name));
         return true;
@@ -121,11 +122,11 @@ bool SaveSnapshots::Adopt(const std::string& folder, const std::string& operatio
     if (!Take(folder, operation, name, why)) {
         return false;
     }
-    platform::DeleteFolder(Text(folder));
+    platform::DeleteFolder(folder);
     return true;
 }
 
-bool SaveSnapshots::Publish(const std::string& made, const std::string& operation,
+bool SaveSnapshots::Publish(const platform::Path& made, const std::string& operation,
                             std::string& name, std::string& why) {
     // "<time>-<operation>", then "<time>.02-<operation>", ...: a later
     // snapshot of the same second sorts after the earlier ones.
@@ -140,7 +141,7 @@ bool SaveSnapshots::Publish(const std::string& made, const std::string& operatio
         char sequence[8];
         std::snprintf(sequence, sizeof sequence, ".%02d", n);
         name = stamp + (n == 1 ? "" : sequence) + "-" + operation;
-        switch (platform::MoveFolderNoReplace(Text(made), Text(m_root + "/" + name))) {
+        switch (platform::MoveFolderNoReplace(made, platform::Path(m_root) / name)) {
         case platform::FolderMoveResult::kMoved:
             platform::SyncPath(m_root);
             Prune();
@@ -153,7 +154,7 @@ bool SaveSnapshots::Publish(const std::string& made, const std::string& operatio
         break;
     }
     const int error = errno;
-    why = "\"" + made + "\" can't become a snapshot: " + std::strerror(error);
+    why = "\"" + platform::ToUtf8(made) + "\" can't become a snapshot: " + std::strerror(error);
     name.clear();
     errno = error;
     return false;
@@ -167,8 +168,8 @@ std::vector<SaveSnapshotInfo> SaveSnapshots::List() const {
         return found;
     }
     for (const std::string& name : names) {
-        if (name[0] != '.' && IsFolder(m_root + "/" + name)) {
-            found.push_back({name, TreeBytes(m_root + "/" + name)});
+        if (name[0] != '.' && IsFolder(platform::Path(m_root) / name)) {
+            found.push_back({name, TreeBytes(platform::Path(m_root) / name)});
         }
     }
     // The names begin with the time: newest first is the reverse byte order.
@@ -179,7 +180,7 @@ std::vector<SaveSnapshotInfo> SaveSnapshots::List() const {
 
 bool SaveSnapshots::Has(const std::string& name) const {
     return !name.empty() && name[0] != '.' && name.find('/') == std::string::npos &&
-           IsFolder(m_root + "/" + name);
+           IsFolder(platform::Path(m_root) / name);
 }
 
 void SaveSnapshots::Prune() {
@@ -199,15 +200,15 @@ void SaveSnapshots::Prune() {
 void SaveSnapshots::Remove(const std::string& name) const {
     // Renamed away first: a removal cut short never leaves half a snapshot
     // under a snapshot's name.
-    std::string trash = m_root + "/" + kTrash + "XXXXXX";
+    platform::Path trash = platform::Path(m_root) / (std::string(kTrash) + "XXXXXX");
     if (!platform::MakeUniqueFolder(trash)) {
         return;
     }
-    ::rmdir(trash.c_str());
-    if (platform::MoveFolderNoReplace(Text(m_root + "/" + name), Text(trash)) ==
+    platform::RemoveEmptyFolder(trash);
+    if (platform::MoveFolderNoReplace(platform::Path(m_root) / name, trash) ==
         platform::FolderMoveResult::kMoved) {
         platform::SyncPath(m_root);
-        platform::DeleteFolder(Text(trash));
+        platform::DeleteFolder(trash);
     }
 }
 
@@ -219,7 +220,7 @@ void SaveSnapshots::CleanUp() const {
     }
     for (const std::string& name : names) {
         if (name.rfind(kIncoming, 0) == 0 || name.rfind(kTrash, 0) == 0) {
-            platform::DeleteFolder(Text(m_root + "/" + name));
+            platform::DeleteFolder(platform::Path(m_root) / name);
         }
     }
 }
@@ -238,13 +239,13 @@ bool SaveSnapshots::Restore(const std::string& name, const std::string& saveFold
     if (!MakeNewSaveSibling(saveFolder, fresh, why)) {
         return false;
     }
-    if (!platform::CloneFolderTree(m_root + "/" + name, fresh, why)) {
-        platform::DeleteFolder(Text(fresh));
+    if (!platform::CloneFolderTree(platform::Path(m_root) / name, fresh, why)) {
+        platform::DeleteFolder(fresh);
         return false;
     }
     platform::SyncFolderTree(fresh);
     if (!SwapInNewSaveFolder(saveFolder, fresh, "restore", why)) {
-        platform::DeleteFolder(Text(fresh));
+        platform::DeleteFolder(fresh);
         return false;
     }
     wxLogStatus("save snapshots: %s restored to \"%s\"", Text(name), Text(saveFolder));
@@ -254,7 +255,7 @@ bool SaveSnapshots::Restore(const std::string& name, const std::string& saveFold
 bool KeepSaveSnapshot(const wxString& saveFolder, const std::string& operation) {
     std::string name, why;
     if (SaveSnapshots::ForSaveFolder(saveFolder)
-            .Take(platform::FsPath(saveFolder), operation, name, why)) {
+            .Take(FolderPath(saveFolder), operation, name, why)) {
         return true;
     }
     wxLogStatus("save snapshots: \"%s\" not kept before %s: %s", saveFolder, operation, why);

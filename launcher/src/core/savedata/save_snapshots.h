@@ -17,6 +17,8 @@
 // time (the save data operations run one at a time).
 #pragma once
 
+#include "platform/path.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -64,7 +66,7 @@ public:
     void CleanUp() const;
 
 private:
-    bool Publish(const std::string& made, const std::string& operation, std::string& name,
+    bool Publish(const platform::Path& made, const std::string& operation, std::string& name,
                  std::string& why);
     void Prune();
     void Remove(const std::string& name) const;

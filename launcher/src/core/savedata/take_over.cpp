@@ -8,6 +8,7 @@
 #include "launcher/src/core/savedata/disk_full_message.h"
 #include "launcher/src/core/savedata/save_archive_names.h"
 #include "launcher/src/core/savedata/save_snapshots.h"
+#include "launcher/src/core/user_folders.h"
 #include "platform/atomic_file.h"
 #include "platform/folder_tree.h"
 
@@ -204,15 +205,15 @@ TakeOverResult TakeOverSaveData(const TakeOverRequest& request, const TakeOverGe
     if (!found) {
         return TakeOverResult::kDone; // nothing to take over, and nothing lost
     }
-    const std::string folder = platform::FsPath(request.saveFolder);
+    const std::string folder = FolderPath(request.saveFolder);
     std::string why;
     int writeErrno = 0;
     const sr::CancelFlag::Commit written = cancel.CommitUnlessCancelled([&] {
         KeepSaveSnapshot(request.saveFolder, "take-over");
         const bool done = !folder.empty() &&
                           platform::MakeFolders(folder, platform::kPrivateFolderMode) &&
-                          platform::WriteFileAtomically(folder + "/t00.sav", save.data(),
-                                                        save.size(), 0600, &why);
+                          platform::WriteFileAtomically(platform::Path(folder) / "t00.sav",
+                                                        save.data(), save.size(), 0600, &why);
         writeErrno = done ? 0 : errno;
         return done;
     });

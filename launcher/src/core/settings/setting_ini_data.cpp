@@ -3,6 +3,7 @@
 #include "launcher/src/core/settings/ini_document.h"
 #include "launcher/src/core/user_folders.h"
 #include "platform/atomic_file.h"
+#include "platform/folder_handle.h"
 #include "platform/special_folders.h"
 
 #include <wx/filename.h>
@@ -12,7 +13,6 @@
 #include <limits>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <tuple>
 
 namespace {
@@ -121,18 +121,19 @@ struct Writer {
     static std::string Text(const wxString& field) { return std::string(field.utf8_str()); }
 };
 
-bool SettingsFilePath(const wxString& fileName, std::string& folder, std::string& path) {
+bool SettingsFilePath(const wxString& fileName, platform::Path& folder, platform::Path& path) {
     wxString userFolder;
     if (!GetLastUserFolder(userFolder)) {
         return false;
     }
-    folder = std::string(userFolder.fn_str());
-    path = std::string((userFolder + wxFileName::GetPathSeparator() + fileName).fn_str());
+    folder = platform::PathFromWx(userFolder);
+    path = folder / platform::PathFromWx(fileName);
     return true;
 }
 
-bool FileExists(const std::string& path, struct stat& info) {
-    return ::stat(path.c_str(), &info) == 0;
+// Follows a link: the settings file may be one.
+bool FileExists(const platform::Path& path, platform::EntryInfo& info) {
+    return platform::LookAt(path, info, true);
 }
 
 } // namespace
@@ -146,24 +147,23 @@ bool operator!=(const SettingIniData& a, const SettingIniData& b) {
 }
 
 wxString DefaultSnapshotPath() {
-    const std::string pictures = platform::GetSpecialFolder(platform::SpecialFolder::kPictures);
+    const platform::Path pictures = platform::GetSpecialFolder(platform::SpecialFolder::kPictures);
     if (pictures.empty() || !platform::MakeFolders(pictures, 0755)) {
         return wxString(".") + wxFileName::GetPathSeparator() + "snapshot" +
                wxFileName::GetPathSeparator();
     }
-    return wxString(pictures.c_str(), *wxConvFileName) + wxFileName::GetPathSeparator() +
-           "KestrelmarkUMV";
+    return platform::ToWx(pictures / "KestrelmarkUMV");
 }
 
 bool SettingIniData::LoadIniFile(const wxString& fileName) {
-    std::string folder;
-    std::string path;
+    platform::Path folder;
+    platform::Path path;
     if (!SettingsFilePath(fileName, folder, path)) {
         return false;
     }
     *this = SettingIniData();
     snapshotPath = DefaultSnapshotPath();
-    struct stat info {};
+    platform::EntryInfo info;
     std::string text;
     if (FileExists(path, info) && !platform::ReadWholeFile(path, text)) {
         return false;
@@ -177,15 +177,15 @@ bool SettingIniData::LoadIniFile(const wxString& fileName) {
 }
 
 bool SettingIniData::SaveIniFile(const wxString& fileName) const {
-    std::string folder;
-    std::string path;
+    platform::Path folder;
+    platform::Path path;
     const std::string pathText = Writer::Text(snapshotPath);
     if (pathText.find_first_of("\r\n") != std::string::npos ||
         !SettingsFilePath(fileName, folder, path) || !platform::MakeFolders(folder, 0700)) {
         return false;
     }
     // The file as it is now, not as it was loaded: what others wrote since stays.
-    struct stat info {};
+    platform::EntryInfo info;
     std::string text;
     const bool exists = FileExists(path, info);
     if (exists && !platform::ReadWholeFile(path, text)) {
@@ -199,6 +199,6 @@ bool SettingIniData::SaveIniFile(const wxString& fileName) const {
     if (!doc.Consistent()) {
         return false; // the file keeps what it has rather than lose a value
     }
-    const int mode = exists ? static_cast<int>(info.st_mode & 07777) : 0600;
+    const int mode = exists ? info.permissions : 0600;
     return platform::WriteFileAtomically(path, doc.Text().data(), doc.Text().size(), mode);
 }

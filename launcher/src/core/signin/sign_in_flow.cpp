@@ -331,7 +331,8 @@ void SignInFlow::CheckAnonymousSaveData() {
                          Icon::kWarning, false)) {
         return; // asked again at the next sign-in
     }
-    switch (platform::MoveFolderNoReplace(anonymous, userFolder)) {
+    switch (platform::MoveFolderNoReplace(platform::PathFromWx(anonymous),
+                                          platform::PathFromWx(userFolder))) {
     case platform::FolderMoveResult::kMoved:
         wxLogStatus("Anonymous save data moved to %s", userFolder);
         break;
