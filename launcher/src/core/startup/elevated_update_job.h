@@ -18,14 +18,14 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <wx/string.h>
 
 enum class ElevatedUpdateState : int {
     kNotStarted = 0,
-    // pkexec has ended: extra is its exit status, or the number of the signal
-    // that ended it when value is 1; text describes it for the log.
+    // pkexec has ended: its exit status, or the signal that ended it.
     kEnded = 1,
-    // pkexec could not be started: extra is the errno (ENOENT when the search
-    // path has none), text the program looked for.
+    // pkexec could not be started: the errno (ENOENT when the search path has
+    // none) and the program looked for.
     kNotRun = 2,
     kCancelled = 5,
 };
@@ -35,6 +35,14 @@ struct ElevatedUpdateJob {
     static constexpr State kSent[] = {State::kEnded, State::kNotRun};
     static constexpr State kEnds[] = {State::kEnded, State::kNotRun};
     static constexpr int EventId(State) { return sr::events::kElevatedUpdate; }
+
+    struct Result {
+        long exitCode = 0;      // kEnded: the exit status, or the signal's number
+        bool signalled = false; // kEnded: a signal ended pkexec
+        wxString description;   // kEnded: how it ended, for the log
+        int systemError = 0;    // kNotRun: the errno
+        wxString program;       // kNotRun: the program looked for
+    };
 };
 
 using ElevatedUpdateNotice = sr::JobNotice<ElevatedUpdateJob>;
