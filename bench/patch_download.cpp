@@ -67,8 +67,9 @@ int main(int argc, char** argv) {
                 sr_bench::PeakResidentKiB(::getpid()));
     const bool saved = job.Last().state == FileDownloadState::kSaved;
     if (!saved) {
-        std::fprintf(stderr, "download failed: 0x%x %s\n", job.Last().appError,
-                     job.Last().text.utf8_string().c_str());
+        const FileDownloadJob::Result& result = job.Last().result;
+        std::fprintf(stderr, "download failed: 0x%x %s\n", result.appError,
+                     result.detail.utf8_string().c_str());
     }
     // Nothing is left to clean up that the process's end doesn't.
     std::fflush(nullptr);

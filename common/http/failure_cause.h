@@ -5,8 +5,7 @@
 // the message box that the player sees keeps its own text and adds one short
 // Japanese line with the same cause as its secondary text.
 //
-// A job hands the failure to its owner in its final notice: `value` holds
-// NetFailure::Code(), `text` NetFailure::Where().
+// A job hands the failure to its owner in its result (networkCause).
 #pragma once
 
 #include <cstdint>
@@ -40,9 +39,9 @@ struct NetFailure {
     bool Failed() const { return cause != FailureCause::kNone; }
     // "host:port" ("[::1]:port" for an IPv6 address); empty without a host.
     std::string Where() const;
-    // The cause and the status as one number, for a notice's `value`.
+    // The cause and the status as one number.
     std::int64_t Code() const;
-    // The failure that a notice carried: `code` from Code(), `where` from Where().
+    // The failure read back from its Code() and its Where().
     static NetFailure FromNotice(std::int64_t code, const wxString& where);
 };
 

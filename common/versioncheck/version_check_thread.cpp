@@ -29,10 +29,15 @@ wxThread::ExitCode VersionCheckThread::Entry() {
     const bool success = StartVersionCheck(digest, appError, failure);
     WaitOutMinimum();
     if (success) {
-        Send<VersionCheckState::kAnswered>(m_returnCode, m_result);
+        VersionCheckJob::Result answered;
+        answered.returnCode = m_returnCode;
+        answered.answer = m_result;
+        Send<VersionCheckState::kAnswered>(answered);
     } else {
-        Send<VersionCheckState::kFailed>(0, wxString::FromUTF8(failure.Where()), appError,
-                                         failure.Code());
+        VersionCheckJob::Result failed;
+        failed.appError = appError;
+        failed.networkCause = failure;
+        Send<VersionCheckState::kFailed>(failed);
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "common/endpoints/service_calls.h"
+#include "common/http/failure_cause.h"
 #include "common/worker/event_ids.h"
 #include "common/worker/job.h"
 
@@ -22,8 +23,8 @@ enum class VersionCheckState : int {
     // No file at the executable path: nothing was sent and no error recorded.
     kNoExecutable = 2,
     // Host not resolved, request failed, reply unusable or a key missing: the
-    // notice carries 86, 87, 88 or 89; for 86 and 87 also the transport's
-    // failure (value NetFailure::Code(), text NetFailure::Where()).
+    // result carries 86, 87, 88 or 89; for 86 and 87 also the transport's
+    // failure.
     kFailed = 3,
     // The service answered: the return code (0 current, 1 a newer version, 3
     // an executable that the service doesn't know) and md5 "," version ","
@@ -39,10 +40,15 @@ struct VersionCheckJob {
                                       State::kAnswered};
     static constexpr State kEnds[] = {State::kNoExecutable, State::kFailed, State::kAnswered};
     static constexpr int EventId(State) { return sr::events::kVersionCheck; }
+
+    struct Result {
+        long returnCode = 0;               // kAnswered: the service's return code
+        wxString answer;                   // kAnswered: md5 "," version "," url
+        int appError = 0;                  // kFailed: the failure's code
+        sr::http::NetFailure networkCause; // kFailed: the transport's failure, if any
+    };
 };
 
-// One notice of the version check: extra is the return code and text the
-// result of kAnswered.
 using VersionCheckNotice = sr::JobNotice<VersionCheckJob>;
 
 class VersionCheckThread : public sr::Job<VersionCheckJob> {

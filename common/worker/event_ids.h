@@ -1,7 +1,7 @@
 // Every identifier of the toolkit events that the programs' workers and timers
-// send to their owner windows, in one list so that no two can collide. Workers
-// report with wxEVT_THREAD events of these identifiers; the timers are the main
-// window's.
+// send to their owners, in one list so that no two can collide. A worker wakes
+// its owner with a wxEVT_THREAD event of its job's identifier for each notice
+// it posts (see OwnerLink); the timers are the main window's.
 #pragma once
 
 namespace sr::events {

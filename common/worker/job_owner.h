@@ -4,13 +4,18 @@
 // and joins it. Whatever owns the JobOwner (a flow, a window) holds it as a
 // member, so the job can't outlive its owner: the destructor cancels and joins.
 //
-// The notices are queued to the JobOwner itself, so a wait can dispatch this
-// job's notices and nothing else (DispatchPending).
+// The notices wait in the queue of the job's link (see OwnerLink), which
+// belongs to this owner alone: each one comes with a wake-up event through
+// which the event loop delivers it, and a wait can dispatch this job's
+// notices and nothing else (DispatchPending) straight from the queue. A
+// wake-up whose notice a wait has delivered, or a stop has dropped, finds the
+// queue empty, or the next notice in turn, and delivers that.
 #pragma once
 
 #include "common/app_error.h"
 #include "common/worker/job.h"
 
+#include <any>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -34,7 +39,7 @@ public:
             ids.insert(Traits::EventId(state));
         }
         for (const int id : ids) {
-            Bind(wxEVT_THREAD, &JobOwner::OnEvent, this, id);
+            Bind(wxEVT_THREAD, &JobOwner::OnWakeUp, this, id);
         }
     }
     // Cancels and joins a job that still runs; nothing of it is delivered any
@@ -43,9 +48,15 @@ public:
         if (m_worker) {
             m_link->Cancel();
             m_worker->Wait(wxTHREAD_WAIT_BLOCK);
-            DeletePendingEvents();
             Release();
         }
+        // The wake-ups still queued to this handler go with it; it leaves the
+        // application's list of handlers with queued events first, as the
+        // toolkit expects of a handler whose events are dropped.
+        if (wxTheApp) {
+            wxTheApp->RemovePendingEventHandler(this);
+        }
+        DeletePendingEvents();
     }
     JobOwner(const JobOwner&) = delete;
     JobOwner& operator=(const JobOwner&) = delete;
@@ -88,10 +99,12 @@ public:
 
     // Dispatches the notices of this job that are queued, and nothing else.
     void DispatchPending() {
-        // The toolkit dispatches one event per call, and only while one is
-        // pending; a bounded count can't spin should it hold one back.
-        for (std::size_t pending = PendingCount(); pending > 0; --pending) {
-            ProcessPendingEvents();
+        // Those queued now: a worker that keeps sending can't hold the wait
+        // here, and a handler that starts another job ends the round.
+        const std::shared_ptr<OwnerLink> link = m_link;
+        for (std::size_t queued = link ? link->Queued() : 0; queued > 0 && m_link == link;
+             --queued) {
+            DeliverOne(*link);
         }
     }
 
@@ -119,14 +132,7 @@ public:
         if (committed) {
             DispatchPending();
         } else {
-            // The toolkit keeps a handler with queued events in a list of the
-            // application's and expects it to have some whenever it is there;
-            // dropping them without leaving the list makes the application's
-            // dispatch spin on this handler for good.
-            if (wxTheApp) {
-                wxTheApp->RemovePendingEventHandler(this);
-            }
-            DeletePendingEvents();
+            // Release() drops the notices still queued.
             if (!Ended()) {
                 m_last = Notice();
                 m_last.state = State::kCancelled;
@@ -137,20 +143,26 @@ public:
     }
 
 private:
-    std::size_t PendingCount() {
-        // Workers only add to the queue, so the count can't shrink behind us.
-        wxCriticalSectionLocker guard(m_pendingEventsLock);
-        return m_pendingEvents ? m_pendingEvents->GetCount() : 0;
-    }
-
     void Release() {
         m_link->Detach();
         m_link.reset();
         m_worker.reset();
     }
 
-    void OnEvent(wxThreadEvent& event) {
-        m_last = DecodeJobNotice<Traits>(event);
+    // A wake-up: delivers the oldest notice still queued, if any.
+    void OnWakeUp(wxThreadEvent&) {
+        if (m_link) {
+            DeliverOne(*m_link);
+        }
+    }
+
+    void DeliverOne(OwnerLink& link) {
+        std::any taken = link.Take();
+        if (!taken.has_value()) {
+            return;
+        }
+        // Only the worker of this owner's job posts to its link.
+        m_last = std::any_cast<Notice>(std::move(taken));
         if (m_handler) {
             m_handler(m_last);
         }

@@ -1,35 +1,20 @@
 #include "common/worker/owner_link.h"
 
+#include <utility>
+
 namespace sr {
-namespace {
-
-// What a notice carries beyond the event's own integer, long and string.
-struct NoticeNumbers {
-    int appError = 0;
-    std::int64_t value = 0;
-};
-
-} // namespace
-
-WorkerNotice ReadWorkerNotice(const wxThreadEvent& event) {
-    WorkerNotice notice;
-    notice.what = event.GetInt();
-    notice.extra = event.GetExtraLong();
-    notice.text = event.GetString();
-    // Every notification that OwnerLink queues carries these.
-    const NoticeNumbers numbers = event.GetPayload<NoticeNumbers>();
-    notice.appError = numbers.appError;
-    notice.value = numbers.value;
-    return notice;
-}
 
 void OwnerLink::Detach() {
     m_cancel.Cancel();
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_owner = nullptr;
+    std::deque<std::any> dropped;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_owner = nullptr;
+        dropped.swap(m_notices);
+    }
 }
 
-bool OwnerLink::Notify(int id, const WorkerNotice& notice) {
+bool OwnerLink::Post(int id, std::any notice) {
     // Queueing under the lock is what makes Detach() final: the owner can't be
     // destroyed between the check and the queueing. wxQueueEvent takes only the
     // owner's own queue lock, never ours, so this can't deadlock.
@@ -37,14 +22,24 @@ bool OwnerLink::Notify(int id, const WorkerNotice& notice) {
     if (!m_owner) {
         return false;
     }
-    auto* event = new wxThreadEvent(wxEVT_THREAD, id);
-    event->SetInt(notice.what);
-    event->SetExtraLong(notice.extra);
-    // Deep copies: the event crosses to the GUI thread.
-    event->SetString(notice.text.Clone());
-    event->SetPayload(NoticeNumbers{notice.appError, notice.value});
-    wxQueueEvent(m_owner, event);
+    m_notices.push_back(std::move(notice));
+    wxQueueEvent(m_owner, new wxThreadEvent(wxEVT_THREAD, id));
     return true;
+}
+
+std::any OwnerLink::Take() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_notices.empty()) {
+        return std::any();
+    }
+    std::any notice = std::move(m_notices.front());
+    m_notices.pop_front();
+    return notice;
+}
+
+std::size_t OwnerLink::Queued() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_notices.size();
 }
 
 } // namespace sr

@@ -2,38 +2,28 @@
 // the owner stops it.
 //
 // The JobOwner makes a link to itself for each job it starts and hands it to
-// the worker, which holds the link, never the owner, and queues only through
-// it. The link's cancel flag tells the worker (and the request it is making)
-// to give up at the next chunk; Detach() cuts the link, so that nothing the
-// worker still sends reaches the owner. The JobOwner detaches after it has
-// joined the worker, at the latest in its destructor, on the GUI thread.
+// the worker, which holds the link, never the owner, and posts its notices
+// only through it. The notices wait in the link's own queue, and each one
+// queues a wake-up event (wxEVT_THREAD) to the owner, through which the event
+// loop gets the owner to take it; a wait takes them from the queue directly,
+// so it dispatches this job's notices and nothing else. The link's cancel
+// flag tells the worker (and the request it is making) to give up at the next
+// chunk; Detach() cuts the link and drops what is still queued, so that
+// nothing the worker sent or still sends reaches the owner. The JobOwner
+// detaches after it has joined the worker, at the latest in its destructor,
+// on the GUI thread.
 #pragma once
 
 #include "common/worker/cancel_flag.h"
 
-#include <cstdint>
+#include <any>
+#include <cstddef>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <wx/event.h>
-#include <wx/string.h>
 
 namespace sr {
-
-// One notification as it travels in a wxEVT_THREAD event: the integer, the
-// extra long and the string of the event, plus the application error code of
-// this worker's failure (0 for none) and a second number where a job has one.
-// The code travels with the notice because no worker writes the process-wide
-// error state: the owner records it where the player is told.
-struct WorkerNotice {
-    int what = 0;
-    long extra = 0;
-    wxString text;
-    int appError = 0;
-    std::int64_t value = 0;
-};
-
-// The owner's side: the notice that an event carries.
-WorkerNotice ReadWorkerNotice(const wxThreadEvent& event);
 
 class OwnerLink {
 public:
@@ -45,9 +35,9 @@ public:
     OwnerLink(const OwnerLink&) = delete;
     OwnerLink& operator=(const OwnerLink&) = delete;
 
-    // No notification reaches the owner after this returns, and the worker is
-    // asked to stop. Waits only while a worker is in the middle of queueing
-    // one event.
+    // No notice reaches the owner after this returns: the queued ones are
+    // dropped, later ones refused, and the worker is asked to stop. Waits only
+    // while a worker is in the middle of posting one notice.
     void Detach();
 
     // Asks the worker to stop without cutting the link: what it sent stays
@@ -56,14 +46,21 @@ public:
     bool Cancel() { return m_cancel.Cancel(); }
     const CancelFlag& Cancellation() const { return m_cancel; }
 
-    // Worker side: queues a wxEVT_THREAD event with the identifier `id` that
-    // carries `notice` to the owner. False (and nothing queued) once the owner
-    // has detached.
-    bool Notify(int id, const WorkerNotice& notice);
+    // Worker side: queues `notice` (a JobNotice of the owner's job) and a
+    // wxEVT_THREAD event with the identifier `id` that wakes the owner up.
+    // False (and nothing queued) once the owner has detached.
+    bool Post(int id, std::any notice);
+
+    // Owner side: the oldest notice still queued, taken out of the queue; an
+    // empty value when there is none.
+    std::any Take();
+    // How many notices are queued.
+    std::size_t Queued();
 
 private:
     std::mutex m_lock;
     wxEvtHandler* m_owner; // null once detached
+    std::deque<std::any> m_notices;
     CancelFlag m_cancel;
 };
 

@@ -66,8 +66,8 @@ void Worker::WaitOutMinimum() const {
     Cancellation().SleepUntil(m_minimumEnd);
 }
 
-void Worker::Notify(int eventId, const WorkerNotice& notice) const {
-    m_owner->Notify(eventId, notice);
+void Worker::Post(int eventId, std::any notice) const {
+    m_owner->Post(eventId, std::move(notice));
 }
 
 void Worker::OnExit() {

@@ -12,6 +12,7 @@
 
 #include "common/worker/owner_link.h"
 
+#include <any>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -45,8 +46,8 @@ protected:
     // once when the owner gave up, since nobody waits for the answer then.
     void WaitOutMinimum() const;
 
-    // Queues one notification to the owner (dropped once the owner detached).
-    void Notify(int eventId, const WorkerNotice& notice) const;
+    // Posts one notice to the owner (dropped once the owner detached).
+    void Post(int eventId, std::any notice) const;
 
     // Releases what the thread's libraries keep per thread (OpenSSL's error
     // queue, used through libcurl and the digest) and tells the kit and the

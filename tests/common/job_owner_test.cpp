@@ -1,13 +1,17 @@
 // The job kit: an owner that stops a job before its commit point gets a
 // cancelled result and the commit never happens; one that stops it after the
 // commit began waits for it and gets the job's own result; the owner's end
-// cancels and joins a job that still runs.
+// cancels and joins a job that still runs. Notices reach their owner once
+// each, in order, through the event loop or a wait's dispatch, which takes
+// only its own job's; none reaches an owner after its stop or its end.
 #include "common/worker/job_owner.h"
 
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
+#include <vector>
+#include <wx/app.h>
 
 using namespace std::chrono_literals;
 
@@ -18,6 +22,11 @@ struct CommitJob {
     static constexpr State kSent[] = {State::kStarted, State::kCommitted, State::kGaveUp};
     static constexpr State kEnds[] = {State::kCommitted, State::kGaveUp};
     static constexpr int EventId(State) { return 7000; }
+
+    struct Result {
+        long count = 0;
+        int appError = 0;
+    };
 };
 using State = CommitJob::State;
 
@@ -44,9 +53,9 @@ protected:
             return true;
         });
         if (commit == sr::CancelFlag::Commit::kDone) {
-            Send<State::kCommitted>(42);
+            Send<State::kCommitted>({42});
         } else {
-            Send<State::kGaveUp>(0, wxString(), 0x57);
+            Send<State::kGaveUp>({0, 0x57});
         }
         return 0;
     }
@@ -82,6 +91,8 @@ TEST(JobOwner, StoppedBeforeTheCommitPointNothingIsCommittedAndTheResultIsCancel
     EXPECT_EQ(f.commits, 0);
     EXPECT_FALSE(job.Running()) << "the worker was not joined";
     EXPECT_EQ(delivered, 0) << "nothing of a stopped job is delivered after the stop";
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(delivered, 0) << "the event loop delivered a notice that the stop dropped";
 }
 
 TEST(JobOwner, StoppedDuringTheCommitWaitsForItAndKeepsTheJobsResult) {
@@ -95,7 +106,7 @@ TEST(JobOwner, StoppedDuringTheCommitWaitsForItAndKeepsTheJobsResult) {
     const auto& result = job.Stop();
     EXPECT_EQ(f.commits, 1) << "the stop returned before the commit had ended";
     EXPECT_EQ(result.state, State::kCommitted);
-    EXPECT_EQ(result.extra, 42);
+    EXPECT_EQ(result.result.count, 42);
 }
 
 TEST(JobOwner, EndsAJobThatRunsWhenTheOwnerGoesAndStartsAnotherAfterTheFirstIsJoined) {
@@ -122,7 +133,80 @@ TEST(JobOwner, AJobThatEndsOnItsOwnDeliversItsResultWithItsCode) {
     ASSERT_TRUE(job.Ended());
     job.Join();
     EXPECT_EQ(job.Last().state, State::kCommitted);
-    EXPECT_EQ(job.Last().extra, 42);
+    EXPECT_EQ(job.Last().result.count, 42);
+}
+
+// Records the states an owner is given, in order.
+struct Seen {
+    std::vector<State> states;
+
+    void Follow(sr::JobOwner<CommitJob>& job) {
+        job.OnNotice([this](const sr::JobOwner<CommitJob>::Notice& notice) {
+            states.push_back(notice.state);
+        });
+    }
+};
+
+// Starts a job that ends at once and waits until its thread has left (its
+// notices are all queued, none delivered).
+void RunToTheEnd(Fixture& f, sr::JobOwner<CommitJob>& job) {
+    f.go = true;
+    ASSERT_TRUE(job.Start(f.Make(0ms)));
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!job.ThreadEnded() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(job.ThreadEnded());
+}
+
+TEST(JobOwner, TheEventLoopDeliversEachNoticeOnceInOrder) {
+    Fixture f;
+    sr::JobOwner<CommitJob> job;
+    Seen seen;
+    seen.Follow(job);
+    RunToTheEnd(f, job);
+    EXPECT_TRUE(seen.states.empty()) << "a notice arrived before the event loop ran";
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(seen.states, (std::vector<State>{State::kStarted, State::kCommitted}));
+    job.DispatchPending();
+    job.Join();
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(seen.states, (std::vector<State>{State::kStarted, State::kCommitted}))
+        << "a notice was delivered twice";
+}
+
+TEST(JobOwner, AWaitDispatchesOnlyItsOwnJobsNotices) {
+    Fixture f;
+    sr::JobOwner<CommitJob> mine;
+    sr::JobOwner<CommitJob> other;
+    Seen seenMine;
+    Seen seenOther;
+    seenMine.Follow(mine);
+    seenOther.Follow(other);
+    RunToTheEnd(f, other);
+    RunToTheEnd(f, mine);
+    mine.DispatchPending();
+    EXPECT_EQ(seenMine.states, (std::vector<State>{State::kStarted, State::kCommitted}));
+    EXPECT_TRUE(seenOther.states.empty()) << "the wait dispatched another job's notices";
+    // The wake-ups of the notices the wait took deliver nothing again; the
+    // other job's deliver its own.
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(seenMine.states, (std::vector<State>{State::kStarted, State::kCommitted}));
+    EXPECT_EQ(seenOther.states, (std::vector<State>{State::kStarted, State::kCommitted}));
+    mine.Join();
+    other.Join();
+}
+
+TEST(JobOwner, NothingIsDeliveredToAnOwnerThatWentWithNoticesQueued) {
+    Fixture f;
+    Seen seen;
+    auto job = std::make_unique<sr::JobOwner<CommitJob>>();
+    seen.Follow(*job);
+    RunToTheEnd(f, *job);
+    job.reset(); // its wake-ups are still queued to the toolkit
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_TRUE(seen.states.empty());
+    EXPECT_FALSE(wxTheApp->HasPendingEvents()) << "the gone owner's wake-ups are still listed";
 }
 
 } // namespace

@@ -10,15 +10,28 @@
 #include "tests/support/thread_event_recorder.h"
 
 #include <atomic>
-#include <thread>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace std::chrono_literals;
 using sr::endpoints::CallResult;
 using sr::endpoints::NextPatchReply;
-using Recorder = sr_test::JobRecorder<VersionCheckJob>;
 
 namespace {
+
+// Records the check's notices as [state returnCode "answer"], a failure's as
+// [state 0 "the failed request's peer"].
+struct Recorder : sr_test::JobRecorder<VersionCheckJob> {
+    Recorder()
+        : JobRecorder([](const VersionCheckNotice& notice) {
+              const VersionCheckJob::Result& result = notice.result;
+              return Fields{result.returnCode,
+                            notice.state == VersionCheckState::kFailed
+                                ? wxString::FromUTF8(result.networkCause.Where())
+                                : result.answer,
+                            result.appError};
+          }) {}
+};
 
 // MD5 of the four bytes "game" (md5sum), the content of the test's executable.
 const char kGameMd5[] = "c8d46d341bea4fd5bff866a65ff8aea9";
@@ -220,7 +233,8 @@ TEST_F(VersionCheckOverHttp, AsksForTheNextPatchOfTheExecutablesDigest) {
         serving.reset(); // joins the server's thread, so `targets` is complete
 
         EXPECT_EQ(owner.Summary(), row.expected);
-        EXPECT_EQ(sr::GetAppErrorCode(), sr::kErrNone) << "a worker leaves the process-wide code alone";
+        EXPECT_EQ(sr::GetAppErrorCode(), sr::kErrNone)
+            << "a worker leaves the process-wide code alone";
         ASSERT_FALSE(owner.Notices().empty());
         EXPECT_EQ(owner.Notices().back().appError, row.code) << "the final notice carries the code";
         EXPECT_EQ(targets, std::vector<std::string>{"GET /products/27/patches/next.mpac?md5=" +

@@ -24,9 +24,34 @@
 using namespace std::chrono_literals;
 using sr::endpoints::CallResult;
 using sr::endpoints::SignInReply;
-using Recorder = sr_test::JobRecorder<SignInJob>;
 
 namespace {
+
+// Records the sign-in's notices as [state returnCode "text"]: the user name
+// of kReplyRead, the session key of kResult, the failed request's peer.
+struct Recorder : sr_test::JobRecorder<SignInJob> {
+    Recorder()
+        : JobRecorder([](const SignInNotice& notice) {
+              const SignInJob::Result& result = notice.result;
+              wxString text;
+              switch (notice.state) {
+              case SignInState::kReplyRead:
+                  text = result.userName;
+                  break;
+              case SignInState::kResult:
+                  text = result.sessionKey;
+                  break;
+              case SignInState::kFailed:
+                  text = wxString::FromUTF8(result.networkCause.Where());
+                  break;
+              case SignInState::kNotStarted:
+              case SignInState::kStarted:
+              case SignInState::kCancelled:
+                  break;
+              }
+              return Fields{result.returnCode, text, result.appError};
+          }) {}
+};
 
 // What a fake sign-in was asked for.
 struct SignInArgs {

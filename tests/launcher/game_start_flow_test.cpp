@@ -74,7 +74,7 @@ public:
 protected:
     ExitCode Entry() override {
         if (m_succeeds) {
-            Send<HandshakeStatus::kDone>(0, m_name);
+            Send<HandshakeStatus::kDone>({m_name});
         }
         while (!m_control->startFlag.load()) {
             if (!Cancellation().SleepFor(5ms)) {
@@ -163,7 +163,7 @@ protected:
         m_flow->OnGameStartButton();
         HandshakeNotice done;
         done.state = HandshakeStatus::kDone;
-        done.text = wxString::FromUTF8(m_game.serviceName);
+        done.result.serviceName = wxString::FromUTF8(m_game.serviceName);
         m_flow->OnServiceNameEvent(done);
         m_port.calls.clear();
     }
@@ -250,7 +250,7 @@ TEST_F(GameStartFlowTest, TheHandshakeOutcomeDecidesBetweenClosingAndServing) {
         m_port.calls.clear();
         HandshakeNotice notice;
         notice.state = row.status;
-        notice.text = row.status == HandshakeStatus::kDone ? "NAME" : "";
+        notice.result.serviceName = row.status == HandshakeStatus::kDone ? "NAME" : "";
         m_flow->OnServiceNameEvent(notice);
         EXPECT_EQ(m_port.calls, row.port);
         EXPECT_EQ(m_link.calls, row.link) << "the service is registered before the start flag";

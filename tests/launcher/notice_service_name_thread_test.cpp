@@ -84,7 +84,13 @@ struct GameSide {
     bool flagWasSetAtLast = false;
 };
 
-using Recorder = sr_test::JobRecorder<HandshakeJob>;
+// Records the hand-shake's notice as [state 0 "service name"].
+struct Recorder : sr_test::JobRecorder<HandshakeJob> {
+    Recorder()
+        : JobRecorder([](const HandshakeNotice& notice) {
+              return Fields{0, notice.result.serviceName, 0};
+          }) {}
+};
 
 struct HandshakeRun {
     std::vector<Recorder::Notice> notices;

@@ -1,11 +1,14 @@
 // A stand-in for a job's owner in tests without a display: a JobOwner that
 // records every notice of its job, and the status lines that the worker logs,
-// as the GUI thread receives them.
+// as the GUI thread receives them. Each test says which number and which text
+// of its job's result it compares (Describe), so that a whole run reads as
+// one line (Summary).
 #pragma once
 
 #include "common/worker/job_owner.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,22 +21,33 @@ namespace sr_test {
 
 template <class Traits> class JobRecorder {
 public:
+    using JobNotice = sr::JobNotice<Traits>;
+    // What a test compares of one notice: a number and a text of its result,
+    // and the code it carries.
+    struct Fields {
+        long number = 0;
+        wxString text;
+        int appError = 0;
+    };
+    using Describe = std::function<Fields(const JobNotice&)>;
+
     struct Notice {
         int what;
-        long extra;
-        std::string text;                // UTF-8
+        long extra;                      // Fields::number
+        std::string text;                // Fields::text, UTF-8
         int appError;                    // the code the notice carries
         std::chrono::milliseconds after; // since the recorder was made
-        std::int64_t value;
+        JobNotice notice;                // the whole notice
     };
 
-    JobRecorder() : m_start(std::chrono::steady_clock::now()) {
-        m_job.OnNotice([this](const typename sr::JobOwner<Traits>::Notice& notice) {
-            m_notices.push_back({static_cast<int>(notice.state), notice.extra,
-                                 notice.text.utf8_string(), notice.appError,
+    explicit JobRecorder(Describe describe) : m_start(std::chrono::steady_clock::now()) {
+        m_job.OnNotice([this, describe](const JobNotice& notice) {
+            const Fields fields = describe(notice);
+            m_notices.push_back({static_cast<int>(notice.state), fields.number,
+                                 fields.text.utf8_string(), fields.appError,
                                  std::chrono::duration_cast<std::chrono::milliseconds>(
                                      std::chrono::steady_clock::now() - m_start),
-                                 notice.value});
+                                 notice});
         });
     }
 

@@ -21,11 +21,9 @@ public:
     struct Seen {
         int id;
         FileDownloadState state;
-        long extra;
-        std::string text;
-        int appError;
-        std::int64_t value;
-        long long received; // the fields when the notice was handled
+        FileDownloadJob::Result result; // the final notice's
+        sr::JobProgress progress;       // a progress notice's
+        long long received;             // the fields when the notice was handled
         long long total;
     };
 
@@ -34,9 +32,9 @@ public:
     explicit DownloadOwner(bool handlesProgress)
         : m_progress(std::make_shared<DownloadProgress>()), m_handlesProgress(handlesProgress) {
         m_job.OnNotice([this](const FileDownloadNotice& notice) {
-            m_seen.push_back({FileDownloadJob::EventId(notice.state), notice.state, notice.extra,
-                              notice.text.utf8_string(), notice.appError, notice.value,
-                              m_progress->received.load(), m_progress->total.load()});
+            m_seen.push_back({FileDownloadJob::EventId(notice.state), notice.state, notice.result,
+                              notice.progress, m_progress->received.load(),
+                              m_progress->total.load()});
             if (notice.state == FileDownloadState::kReceiving && m_handlesProgress) {
                 m_progress->EventHandled();
             }
@@ -92,5 +90,24 @@ private:
     std::vector<Seen> m_seen;
     sr::JobOwner<FileDownloadJob> m_job; // last: joined before the rest goes
 };
+
+// What a failed download's result says beyond its code, for tables of cases;
+// every field is compared, so an empty one means none.
+struct FailureSeen {
+    sr::http::NetFailure network{}; // the last request's network failure
+    long long count = 0;            // the count of a digest mismatch
+    std::string detail;             // the digests of a mismatch, a bad URL
+    std::string fullFolder;         // the folder whose disk was full
+};
+
+inline void ExpectFailure(const FileDownloadJob::Result& result, const FailureSeen& expected,
+                          const std::string& name) {
+    EXPECT_EQ(result.networkCause.cause, expected.network.cause) << name;
+    EXPECT_EQ(result.networkCause.Code(), expected.network.Code()) << name;
+    EXPECT_EQ(result.networkCause.Where(), expected.network.Where()) << name;
+    EXPECT_EQ(result.count, expected.count) << name;
+    EXPECT_EQ(result.detail.utf8_string(), expected.detail) << name;
+    EXPECT_EQ(result.fullFolder.utf8_string(), expected.fullFolder) << name;
+}
 
 } // namespace sr_test

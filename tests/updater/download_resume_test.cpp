@@ -9,9 +9,9 @@
 #include "common/crypt/crypt.h"
 #include "common/http/failure_cause.h"
 #include "tests/support/local_server.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/test_env.h"
 #include "tests/updater/download_owner.h"
-#include "tests/support/small_disk.h"
 #include "updater/src/core/patch_cache.h"
 
 #include <atomic>
@@ -178,7 +178,7 @@ TEST_F(DownloadResumeTest, EveryWayToTheWholePatchChecksAllOfIt) {
         DownloadOwner owner(true);
         Download(owner, row.mode);
         EXPECT_EQ(owner.End().state, FileDownloadState::kSaved) << row.name;
-        EXPECT_EQ(owner.End().value, static_cast<std::int64_t>(kPatchBytes)) << row.name;
+        EXPECT_EQ(owner.End().result.total, static_cast<long long>(kPatchBytes)) << row.name;
         wxString digest;
         ASSERT_TRUE(CalcFileMD5(wxString::FromUTF8(m_downloads + "/p1.exe"), digest)) << row.name;
         EXPECT_EQ(digest.utf8_string(), m_md5) << row.name;
@@ -195,9 +195,8 @@ TEST_F(DownloadResumeTest, NoKeptPartialCanBlockTheDownload) {
     using sr::http::FailureCause;
     const int port = m_serving->Port();
     const auto net = [port](FailureCause cause, int status = 0) {
-        return static_cast<long>(sr::http::NetFailure{cause, status, "127.0.0.1", port}.Code());
+        return sr_test::FailureSeen{sr::http::NetFailure{cause, status, "127.0.0.1", port}};
     };
-    const std::string here = "127.0.0.1:" + std::to_string(port);
     const auto from = [](std::size_t byte) { return "bytes=" + std::to_string(byte) + "-"; };
     const std::string part = m_patch.substr(0, 300000);
     std::string flipped = m_patch;
@@ -214,8 +213,7 @@ TEST_F(DownloadResumeTest, NoKeptPartialCanBlockTheDownload) {
         std::string partialIn; // the cache, when not the test's
         int code;              // 0: saved
         std::vector<std::string> ranges;
-        long extra;
-        std::string text;
+        sr_test::FailureSeen failure;
     };
     const std::string noDigest = "0123456789abcdef0123456789abcdef";
     const Row rows[] = {
@@ -227,8 +225,7 @@ TEST_F(DownloadResumeTest, NoKeptPartialCanBlockTheDownload) {
          "",
          0,
          {from(kPatchBytes - 1)},
-         0,
-         ""},
+         {}},
         {"whole length, wrong digest",
          "nginx",
          flipped,
@@ -237,8 +234,7 @@ TEST_F(DownloadResumeTest, NoKeptPartialCanBlockTheDownload) {
          "",
          0,
          {from(kPatchBytes - 1), ""},
-         0,
-         ""},
+         {}},
         {"longer than the file: 416",
          "nginx",
          m_patch + "tail",
@@ -247,8 +243,7 @@ TEST_F(DownloadResumeTest, NoKeptPartialCanBlockTheDownload) {
          "",
          0,
          {from(kPatchBytes + 3), ""},
-         0,
-         ""},
+         {}},
         // httplib's own answer to such a range: a head with a negative length.
         {"longer than the file: a senseless reply",
          "cut",
@@ -258,19 +253,9 @@ TEST_F(DownloadResumeTest, NoKeptPartialCanBlockTheDownload) {
          "",
          0,
          {from(kPatchBytes + 3), ""},
-         0,
-         ""},
-        {"kept bytes wrong inside",
-         "nginx",
-         partFlipped,
-         false,
-         "",
-         "",
-         0,
-         {from(299999), ""},
-         0,
-         ""},
-        {"range refused with 416", "refuse", part, false, "", "", 0, {from(299999), ""}, 0, ""},
+         {}},
+        {"kept bytes wrong inside", "nginx", partFlipped, false, "", "", 0, {from(299999), ""}, {}},
+        {"range refused with 416", "refuse", part, false, "", "", 0, {from(299999), ""}, {}},
         {"416 again after starting over",
          "refuse",
          part,
@@ -279,9 +264,8 @@ TEST_F(DownloadResumeTest, NoKeptPartialCanBlockTheDownload) {
          "",
          sr::kErrPatchNotOpened,
          {from(299999), "", from(638975)},
-         net(FailureCause::kHttpStatus, 416),
-         here},
-        {"wrong Content-Range", "misfit", part, false, "", "", 0, {from(299999), ""}, 0, ""},
+         net(FailureCause::kHttpStatus, 416)},
+        {"wrong Content-Range", "misfit", part, false, "", "", 0, {from(299999), ""}, {}},
         {"wrong Content-Range every time",
          "lying",
          part,
@@ -290,8 +274,7 @@ TEST_F(DownloadResumeTest, NoKeptPartialCanBlockTheDownload) {
          "",
          sr::kErrPatchNotOpened,
          {from(299999), ""},
-         net(FailureCause::kBrokenReply),
-         here},
+         net(FailureCause::kBrokenReply)},
         {"no digest ever matches",
          "nginx",
          part,
@@ -300,18 +283,8 @@ TEST_F(DownloadResumeTest, NoKeptPartialCanBlockTheDownload) {
          "",
          sr::kErrPatchDigest,
          {from(299999), ""},
-         static_cast<long>(kPatchBytes),
-         noDigest + " != " + m_md5},
-        {"disk full",
-         "nginx",
-         "",
-         false,
-         "",
-         tiny,
-         sr::kErrPatchNotSaved,
-         {""},
-         kDownloadDiskFull,
-         tiny},
+         {{}, static_cast<long long>(kPatchBytes), noDigest + " != " + m_md5}},
+        {"disk full", "nginx", "", false, "", tiny, sr::kErrPatchNotSaved, {""}, {{}, 0, "", tiny}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -341,9 +314,8 @@ TEST_F(DownloadResumeTest, NoKeptPartialCanBlockTheDownload) {
             EXPECT_EQ(digest.utf8_string(), m_md5);
         } else {
             EXPECT_EQ(owner.End().state, FileDownloadState::kFailed);
-            EXPECT_EQ(owner.End().appError, row.code);
-            EXPECT_EQ(owner.End().extra, row.extra);
-            EXPECT_EQ(owner.End().text, row.text);
+            EXPECT_EQ(owner.End().result.appError, row.code);
+            sr_test::ExpectFailure(owner.End().result, row.failure, row.name);
             EXPECT_TRUE(std::filesystem::is_empty(m_downloads));
         }
         EXPECT_TRUE(std::filesystem::is_empty(cache)) << "the partial went";
@@ -364,10 +336,9 @@ TEST_F(DownloadResumeTest, CutsBeyondTheRetriesKeepThePartForTheNextRun) {
     DownloadOwner owner(true);
     Download(owner, "drop"); // ...and this one every transfer after 100000 bytes
     EXPECT_EQ(owner.End().state, FileDownloadState::kFailed);
-    EXPECT_EQ(owner.End().appError, sr::kErrPatchIncomplete);
+    EXPECT_EQ(owner.End().result.appError, sr::kErrPatchIncomplete);
     // Why the last attempt stopped, for the player's cause line.
-    const sr::http::NetFailure last =
-        sr::http::NetFailure::FromNotice(owner.End().extra, wxString::FromUTF8(owner.End().text));
+    const sr::http::NetFailure& last = owner.End().result.networkCause;
     EXPECT_EQ(last.cause, sr::http::FailureCause::kBrokenReply);
     EXPECT_EQ(last.Where(), "127.0.0.1:" + std::to_string(m_serving->Port()));
     EXPECT_EQ(std::filesystem::file_size(Partial()), 100000u) << "kept, to resume next run";

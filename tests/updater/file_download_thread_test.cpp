@@ -124,10 +124,10 @@ TEST_F(FileDownloadTest, WholePatchArrivesUnderItsNameWithMonotoneProgress) {
     const DownloadOwner::Seen& end = owner.End();
     EXPECT_EQ(end.id, sr::events::kDownloadEnd);
     EXPECT_EQ(end.state, FileDownloadState::kSaved);
-    EXPECT_EQ(end.extra, 3145851);
-    EXPECT_EQ(end.text, saved);
-    EXPECT_EQ(end.appError, 0);
-    EXPECT_EQ(end.value, 3145851) << "the announced total";
+    EXPECT_EQ(end.result.count, 3145851);
+    EXPECT_EQ(end.result.savedPath.utf8_string(), saved);
+    EXPECT_EQ(end.result.appError, 0);
+    EXPECT_EQ(end.result.total, 3145851) << "the announced total";
 
     // Every event before the end is progress, the fields never go back, and
     // they end at the announced total.
@@ -138,7 +138,7 @@ TEST_F(FileDownloadTest, WholePatchArrivesUnderItsNameWithMonotoneProgress) {
         EXPECT_EQ(seen.state, FileDownloadState::kReceiving) << i;
         EXPECT_EQ(seen.total, 3145851) << i;
         EXPECT_GE(seen.received, last) << i;
-        EXPECT_GE(seen.received, seen.extra) << i;
+        EXPECT_GE(seen.received, seen.progress.done) << i;
         last = seen.received;
     }
     EXPECT_GE(owner.ProgressEvents(), 1u);
@@ -183,35 +183,41 @@ TEST_F(FileDownloadTest, FailuresEndWithTheirCodeAndNoFile) {
         std::string url;
         const char* digest;
         int code;
-        long extra;       // a network failure's code, or the count of a digest mismatch
-        std::string text; // what goes with the code: the network failure's peer
+        sr_test::FailureSeen failure;
         std::int64_t total;
     };
     using sr::http::FailureCause;
     const int port = m_serving->Port();
     const auto net = [](FailureCause cause, int status, int at) {
-        return static_cast<long>(sr::http::NetFailure{cause, status, "127.0.0.1", at}.Code());
+        return sr_test::FailureSeen{sr::http::NetFailure{cause, status, "127.0.0.1", at}};
     };
-    const std::string here = "127.0.0.1:" + std::to_string(port);
     const std::string wrongDigest = "0123456789abcdef0123456789abcdef";
     const Row rows[] = {
-        {"bad url", "htp:/nowhere", kPatchMd5, 0x62, 0, "htp:/nowhere", 0},
+        {"bad url", "htp:/nowhere", kPatchMd5, 0x62, {{}, 0, "htp:/nowhere"}, 0},
         {"not found", Url("/missing/p1.exe"), kPatchMd5, 0x63,
-         net(FailureCause::kHttpStatus, 404, port), here, 0},
+         net(FailureCause::kHttpStatus, 404, port), 0},
         {"no port listening", "http://127.0.0.1:1/p1.exe", kPatchMd5, 0x63,
-         net(FailureCause::kRefused, 0, 1), "127.0.0.1:1", 0},
+         net(FailureCause::kRefused, 0, 1), 0},
         {"no length announced", Url("/nolength/p1.exe"), kPatchMd5, 0x64,
-         net(FailureCause::kBrokenReply, 0, port), here, 0},
+         net(FailureCause::kBrokenReply, 0, port), 0},
         {"length over the largest patch", Url("/huge/p1.exe"), kPatchMd5, 0x63,
-         net(FailureCause::kBrokenReply, 0, port), here, 0},
+         net(FailureCause::kBrokenReply, 0, port), 0},
         {"body cut short", Url("/short/p1.exe"), kPatchMd5, 0x64,
-         net(FailureCause::kBrokenReply, 0, port), here, 3145851},
+         net(FailureCause::kBrokenReply, 0, port), 3145851},
         {"server stalls", Url("/stall/p1.exe"), kPatchMd5, 0x64,
-         net(FailureCause::kTimedOut, 0, port), here, 3145851},
-        {"digest differs", Url("/patches/p1.exe"), wrongDigest.c_str(), 0x66, 3145851,
-         "0123456789abcdef0123456789abcdef != ee514e094baa27fff692b0a3fdc3a6ea", 3145851},
-        {"no digest expected", Url("/patches/p1.exe"), "", 0x66, 3145851,
-         " != ee514e094baa27fff692b0a3fdc3a6ea", 3145851},
+         net(FailureCause::kTimedOut, 0, port), 3145851},
+        {"digest differs",
+         Url("/patches/p1.exe"),
+         wrongDigest.c_str(),
+         0x66,
+         {{}, 3145851, "0123456789abcdef0123456789abcdef != ee514e094baa27fff692b0a3fdc3a6ea"},
+         3145851},
+        {"no digest expected",
+         Url("/patches/p1.exe"),
+         "",
+         0x66,
+         {{}, 3145851, " != ee514e094baa27fff692b0a3fdc3a6ea"},
+         3145851},
     };
     for (const Row& row : rows) {
         // A code of an earlier failure, which no job may touch.
@@ -223,10 +229,9 @@ TEST_F(FileDownloadTest, FailuresEndWithTheirCodeAndNoFile) {
         const DownloadOwner::Seen& end = owner.End();
         EXPECT_EQ(end.id, sr::events::kDownloadEnd) << row.name;
         EXPECT_EQ(end.state, FileDownloadState::kFailed) << row.name;
-        EXPECT_EQ(end.appError, row.code) << row.name;
-        EXPECT_EQ(end.extra, row.extra) << row.name;
-        EXPECT_EQ(end.text, row.text) << row.name;
-        EXPECT_EQ(end.value, row.total) << row.name;
+        EXPECT_EQ(end.result.appError, row.code) << row.name;
+        sr_test::ExpectFailure(end.result, row.failure, row.name);
+        EXPECT_EQ(end.result.total, row.total) << row.name;
         EXPECT_EQ(sr::GetAppErrorCode(), 0x57) << row.name;
         EXPECT_EQ(sr::GetAppErrorText().utf8_string(), "earlier") << row.name;
         EXPECT_EQ(FolderNames(), std::vector<std::string>{}) << row.name;
@@ -243,7 +248,7 @@ TEST_F(FileDownloadTest, TrickleEndsAtTheRateFloorWithinItsWindow) {
     ASSERT_TRUE(owner.WaitForEnd());
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(owner.End().state, FileDownloadState::kFailed);
-    EXPECT_EQ(owner.End().appError, 0x64);
+    EXPECT_EQ(owner.End().result.appError, 0x64);
     EXPECT_GE(took, 1500ms);
     EXPECT_LT(took, 3s) << "the window's end, not the silence, ends it";
     EXPECT_GT(owner.Progress().received.load(), 0);
@@ -280,7 +285,7 @@ TEST_F(FileDownloadTest, UnsafeLastComponentsSaveUnderTheFixedNameInsideTheFolde
         owner.Start(Url(path), kPatchMd5);
         ASSERT_TRUE(owner.WaitForEnd()) << path;
         EXPECT_EQ(owner.End().state, FileDownloadState::kSaved) << path;
-        EXPECT_EQ(owner.End().text, Saved("patch.exe")) << path;
+        EXPECT_EQ(owner.End().result.savedPath.utf8_string(), Saved("patch.exe")) << path;
         EXPECT_EQ(FolderNames(), std::vector<std::string>{"patch.exe"}) << path;
         std::filesystem::remove(Saved("patch.exe"));
     }

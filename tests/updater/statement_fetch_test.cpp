@@ -77,14 +77,16 @@ TEST(StatementFetchTest, StatementIsSavedBesideThePatchOrTheDownloadFails) {
         ASSERT_TRUE(job.Ended()) << row.folder;
         job.Join();
 
-        EXPECT_EQ(end.state, row.state) << row.folder << ": " << end.text.utf8_string();
+        const FileDownloadJob::Result& result = end.result;
+        EXPECT_EQ(end.state, row.state) << row.folder << ": " << result.detail.utf8_string();
         EXPECT_EQ(Names(folder), row.left) << row.folder;
         if (row.state == FileDownloadState::kSaved) {
             EXPECT_EQ(sr_test::ReadFile(folder + "/p1.exe.sig"), statement);
         } else {
-            EXPECT_EQ(end.appError, sr::kErrPatchDigest) << row.folder;
-            EXPECT_NE(end.text.utf8_string().find(row.why), std::string::npos)
-                << row.folder << ": " << end.text.utf8_string();
+            EXPECT_EQ(result.appError, sr::kErrPatchDigest) << row.folder;
+            EXPECT_TRUE(result.noStatement) << row.folder;
+            EXPECT_NE(result.detail.utf8_string().find(row.why), std::string::npos)
+                << row.folder << ": " << result.detail.utf8_string();
         }
     }
 }

@@ -45,9 +45,8 @@ struct CheckAnswer {
     std::string result;
     int appError;
     Gate* holdUntil = nullptr; // null: answers at once
-    // kFailed: the network failure's NetFailure::Code(); `result` is then
-    // its NetFailure::Where().
-    std::int64_t failure = 0;
+    // kFailed: the network failure, if any.
+    sr::http::NetFailure failure{};
 };
 
 // Counts the final notices the fakes have queued, so that a test knows when
@@ -67,7 +66,9 @@ protected:
         Send<VersionCheckState::kStarted>();
         if (m_answer.holdUntil != nullptr && !m_answer.holdUntil->Wait(Cancellation())) {
             // What the real check reports when its request is cut.
-            Send<VersionCheckState::kFailed>(0, wxString(), sr::kErrRequestFailed);
+            VersionCheckJob::Result cut;
+            cut.appError = sr::kErrRequestFailed;
+            Send<VersionCheckState::kFailed>(cut);
             ++FinalNoticesSent();
             return 0;
         }
@@ -75,14 +76,20 @@ protected:
         case VersionCheckState::kNoExecutable:
             Send<VersionCheckState::kNoExecutable>();
             break;
-        case VersionCheckState::kFailed:
-            Send<VersionCheckState::kFailed>(0, wxString::FromUTF8(m_answer.result),
-                                             m_answer.appError, m_answer.failure);
+        case VersionCheckState::kFailed: {
+            VersionCheckJob::Result failed;
+            failed.appError = m_answer.appError;
+            failed.networkCause = m_answer.failure;
+            Send<VersionCheckState::kFailed>(failed);
             break;
-        case VersionCheckState::kAnswered:
-            Send<VersionCheckState::kAnswered>(m_answer.returnCode,
-                                               wxString::FromUTF8(m_answer.result));
+        }
+        case VersionCheckState::kAnswered: {
+            VersionCheckJob::Result answered;
+            answered.returnCode = m_answer.returnCode;
+            answered.answer = wxString::FromUTF8(m_answer.result);
+            Send<VersionCheckState::kAnswered>(answered);
             break;
+        }
         case VersionCheckState::kNotStarted:
         case VersionCheckState::kStarted:
         case VersionCheckState::kCancelled:
@@ -96,6 +103,14 @@ private:
     CheckAnswer m_answer;
 };
 
+// What a failed fake download carries besides its code and text.
+struct DownloadFault {
+    sr::http::NetFailure network{}; // a failure on the network (the text is not sent then)
+    bool diskFull = false;          // the text is the folder that had no room
+    bool noStatement = false;       // the patch's statement could not be had
+    long long count = 0;            // the count a digest mismatch reports
+};
+
 // One answer of the fake download: saves `content` as "patch.exe" in the
 // request's folder, or fails with `appError` and `text`.
 struct DownloadAnswer {
@@ -106,7 +121,7 @@ struct DownloadAnswer {
     // Saved beside the patch as "patch.exe.sig" when the run asked for the
     // statement; none when empty.
     std::string statement{};
-    long extra = 0; // what a failure carries besides its text: a network failure's code
+    DownloadFault fault{};
 };
 
 class ScriptedDownload : public sr::Job<FileDownloadJob> {
@@ -120,10 +135,13 @@ protected:
         const long long total = 500;
         m_request.progress->total = total;
         m_request.progress->received = 100;
-        Send<FileDownloadState::kReceiving>(100);
+        Report({100, total});
+        FileDownloadJob::Result result;
+        result.total = total;
         if (m_answer.holdUntil != nullptr && !m_answer.holdUntil->Wait(Cancellation())) {
             // What the real download reports when its transfer is cut.
-            Send<FileDownloadState::kFailed>(0, wxString(), sr::kErrPatchIncomplete, total);
+            result.appError = sr::kErrPatchIncomplete;
+            Send<FileDownloadState::kFailed>(result);
             ++FinalNoticesSent();
             return 0;
         }
@@ -134,10 +152,22 @@ protected:
             if (m_request.withStatement && !m_answer.statement.empty()) {
                 WriteFile(saved + ".sig", m_answer.statement);
             }
-            Send<FileDownloadState::kSaved>(total, wxString::FromUTF8(saved), 0, total);
+            result.savedPath = wxString::FromUTF8(saved);
+            result.count = total;
+            Send<FileDownloadState::kSaved>(result);
         } else {
-            Send<FileDownloadState::kFailed>(m_answer.extra, wxString::FromUTF8(m_answer.text),
-                                             m_answer.appError, total);
+            const DownloadFault& fault = m_answer.fault;
+            result.appError = m_answer.appError;
+            result.count = fault.count;
+            result.noStatement = fault.noStatement;
+            if (fault.network.Failed()) {
+                result.networkCause = fault.network;
+            } else if (fault.diskFull) {
+                result.fullFolder = wxString::FromUTF8(m_answer.text);
+            } else {
+                result.detail = wxString::FromUTF8(m_answer.text);
+            }
+            Send<FileDownloadState::kFailed>(result);
         }
         ++FinalNoticesSent();
         return 0;

@@ -40,7 +40,7 @@ TEST_F(UpdateRunTest, CheckFailuresEndFailedWithTheCodeOfTheirResult) {
          0x57},
         {"request refused",
          {VersionCheckState::kFailed, 0, "svc.test:80", 0x57, nullptr,
-          sr::http::NetFailure{sr::http::FailureCause::kRefused, 0, "svc.test", 80}.Code()},
+          sr::http::NetFailure{sr::http::FailureCause::kRefused, 0, "svc.test", 80}},
          {"バージョンの確認に失敗しました。\nマシンがネットワークに接続されていないか\n"
           "チェックサーバーがダウンしています。\nしばらく時間をおいて再び試してください。\n"
           "ERROR : 0x57",
@@ -177,19 +177,19 @@ TEST_F(UpdateRunTest, FailedDownloadsShowTheCodeAndTextOfTheirResult) {
         const char* name;
         int code;
         const char* text;
-        long extra;
+        DownloadFault fault;
         std::vector<std::string> tail;
         const char* recorded; // the text recorded with the code
     };
     using sr::http::FailureCause;
     const auto net = [](FailureCause cause) {
-        return static_cast<long>(sr::http::NetFailure{cause, 0, "patch.test", 80}.Code());
+        return DownloadFault{sr::http::NetFailure{cause, 0, "patch.test", 80}};
     };
     const Row rows[] = {
         {"digest mismatch",
          0x66,
          "0123456789abcdef0123456789abcdef != ee514e094baa27fff692b0a3fdc3a6ea",
-         3145851,
+         {{}, false, false, 3145851},
          {"ダウンロードファイルのMD5が一致しません。",
           "  0123456789abcdef0123456789abcdef != ee514e094baa27fff692b0a3fdc3a6ea",
           "ファイルのダウンロードに失敗しました。", "更新に失敗しました。 ERROR : 0x66"},
@@ -197,13 +197,13 @@ TEST_F(UpdateRunTest, FailedDownloadsShowTheCodeAndTextOfTheirResult) {
         {"short body",
          0x64,
          "",
-         0,
+         {},
          {"ファイルのダウンロードに失敗しました。", "更新に失敗しました。 ERROR : 0x64"},
          ""},
         {"bad url",
          0x62,
          "http//h",
-         0,
+         {},
          {"ファイルのダウンロードに失敗しました。", "更新に失敗しました。 ERROR : 0x62"},
          "http//h"},
         {"server refused",
@@ -224,7 +224,7 @@ TEST_F(UpdateRunTest, FailedDownloadsShowTheCodeAndTextOfTheirResult) {
         {"disk full",
          0x65,
          "/home/a/.cache/patches",
-         kDownloadDiskFull,
+         {{}, true},
          {"ファイルのダウンロードに失敗しました。",
           "原因: ディスクの空き容量が不足しています（/home/a/.cache/patches）",
           "更新に失敗しました。 ERROR : 0x65"},
@@ -232,7 +232,7 @@ TEST_F(UpdateRunTest, FailedDownloadsShowTheCodeAndTextOfTheirResult) {
         {"statement not had",
          0x66,
          "the patch statement http://h/p1.exe.sig was not served",
-         kDownloadNoStatement,
+         {{}, false, true},
          {"ダウンロードファイルのMD5が一致しません。",
           "  署名が確認できませんでした（署名ファイルを取得できませんでした）",
           "ファイルのダウンロードに失敗しました。", "更新に失敗しました。 ERROR : 0x66"},
@@ -250,7 +250,7 @@ TEST_F(UpdateRunTest, FailedDownloadsShowTheCodeAndTextOfTheirResult) {
         // replace.
         sr::SetAppError(0x57, wxString("stale text"));
         DownloadAnswer answer{"", row.code, row.text};
-        answer.extra = row.extra;
+        answer.fault = row.fault;
         RunToEnd({{VersionCheckState::kAnswered, 1, kNewerOffer, 0}}, {answer});
         std::vector<std::string> expected = row.tail;
         expected.push_back("<ended>");

@@ -90,27 +90,29 @@ wxThread::ExitCode FileDownLoadThread::Entry() {
     Failure failure;
     const wxString saved = Download(failure);
     const long long total = m_progress->total.load();
+    FileDownloadJob::Result result;
+    result.total = total;
     if (saved.empty()) {
-        long extra = static_cast<long>(m_digestedCount);
-        wxString text = failure.text;
+        result.count = m_digestedCount;
+        result.appError = failure.appError;
         // A failure on the network hands on its cause and peer instead.
         if ((failure.appError == sr::kErrPatchNotOpened ||
              failure.appError == sr::kErrPatchIncomplete) &&
             failure.net.Failed()) {
-            extra = static_cast<long>(failure.net.Code());
-            text = wxString::FromUTF8(failure.net.Where());
+            result.networkCause = failure.net;
+        } else {
+            result.detail = failure.text;
         }
-        if (failure.noStatement) {
-            extra = kDownloadNoStatement;
-        }
+        result.noStatement = failure.noStatement;
         if (failure.appError == sr::kErrPatchNotSaved && !failure.diskFullFolder.empty()) {
-            extra = kDownloadDiskFull;
-            text = failure.diskFullFolder;
+            result.fullFolder = failure.diskFullFolder;
+            result.detail.clear();
         }
-        Send<FileDownloadState::kFailed>(extra, text, failure.appError, total);
+        Send<FileDownloadState::kFailed>(result);
     } else {
-        Send<FileDownloadState::kSaved>(static_cast<long>(m_progress->received.load()), saved, 0,
-                                        total);
+        result.savedPath = saved;
+        result.count = m_progress->received.load();
+        Send<FileDownloadState::kSaved>(result);
     }
     return 0;
 }
@@ -433,6 +435,6 @@ FileDownLoadThread::Outcome FileDownLoadThread::Transfer(const DownloadTarget& t
 void FileDownLoadThread::Publish(long long received) const {
     m_progress->received.store(received, std::memory_order_release);
     if (!m_progress->eventPending.exchange(true, std::memory_order_acq_rel)) {
-        Send<FileDownloadState::kReceiving>(static_cast<long>(received));
+        Report({received, m_progress->total.load()});
     }
 }

@@ -3,8 +3,9 @@
 // one the version reply named, and only then moves it under its final name.
 // The owner (a JobOwner<FileDownloadJob>) follows the progress in shared
 // fields that the worker updates after every chunk, and is woken by at most
-// one queued progress notice at a time; one final notice carries the outcome,
-// a failure's code included: the worker never writes the error state.
+// one queued progress notice (the kit's progress channel) at a time; one final
+// notice carries the outcome, a failure's code included: the worker never
+// writes the error state.
 #pragma once
 
 #include "common/http/failure_cause.h"
@@ -25,39 +26,39 @@ class PatchFile;
 // sr::events::kDownloadEnd, which is sent exactly once.
 enum class FileDownloadState : int {
     kNotStarted = 0,
-    // More bytes arrived; the figures are in DownloadProgress, extra is the
-    // count received when the notice was queued.
+    // More bytes arrived (a progress notice); the figures are in
+    // DownloadProgress, the notice's are those when it was queued.
     kReceiving = 1,
-    // Complete, digest checked and saved: text is the saved file's path, extra
-    // the count received, value the announced total.
+    // Complete, digest checked and saved.
     kSaved = 2,
-    // Nothing saved: appError is 98-102 (app_error.h); value is the announced
-    // total (0 when no reply was read). For a digest mismatch (102), extra is
-    // the count received and text "EXPECTED != COMPUTED"; for a bad URL (98)
-    // text is the URL. When the last request failed on the network (99, 100),
-    // extra is its sr::http::NetFailure::Code() and text its Where(), which
-    // NetFailure::FromNotice reads back. When the patch was not saved (101)
-    // because the disk is full, extra is kDownloadDiskFull and text the
-    // folder it was written in. Otherwise both are 0 and empty.
+    // Nothing saved: the result's appError is 98-102 (app_error.h).
     kFailed = 3,
     // The owner's own: it gave the download up.
     kCancelled = 5,
 };
 
-// The `extra` of a failure to save the patch on a full disk.
-constexpr long kDownloadDiskFull = 28;
-// The `extra` of a digest failure (102) because the patch's statement could
-// not be had.
-constexpr long kDownloadNoStatement = -1;
-
 struct FileDownloadJob {
     using State = FileDownloadState;
     static constexpr State kSent[] = {State::kReceiving, State::kSaved, State::kFailed};
     static constexpr State kEnds[] = {State::kSaved, State::kFailed};
+    static constexpr State kProgress = State::kReceiving;
     static constexpr int EventId(State state) {
         return state == State::kReceiving ? sr::events::kDownloadProgress
                                           : sr::events::kDownloadEnd;
     }
+
+    struct Result {
+        wxString savedPath;  // kSaved: the saved file
+        long long count = 0; // kSaved: the count received; a digest mismatch (102): the
+                             // count digested
+        long long total = 0; // the announced total (0 when no reply was read)
+        int appError = 0;    // kFailed: 98-102
+        wxString detail;     // kFailed: "EXPECTED != COMPUTED" for a digest mismatch, the
+                             // URL for a bad one (98); empty otherwise
+        sr::http::NetFailure networkCause; // 99, 100: the last request's network failure
+        wxString fullFolder;               // 101: the folder whose disk was full
+        bool noStatement = false;          // 102: the patch's statement could not be had
+    };
 };
 
 using FileDownloadNotice = sr::JobNotice<FileDownloadJob>;

@@ -65,6 +65,14 @@ wxString StatementFaultLine(StatementFault fault) {
     return wxString::Format(U("  署名が確認できませんでした（%s）"), U(why));
 }
 
+// A download that failed before its job could run.
+FileDownloadNotice DownloadFailure(int appError) {
+    FileDownloadNotice failed;
+    failed.state = FileDownloadState::kFailed;
+    failed.result.appError = appError;
+    return failed;
+}
+
 } // namespace
 
 UpdateRun::UpdateRun(UpdaterView& view, UpdaterServices services, const wxString& executableName,
@@ -187,21 +195,21 @@ void UpdateRun::FinishCheck(const VersionCheckNotice& notice) {
             U("バージョンの確認に失敗しました。\nマシンがネットワークに接続されていないか\n"
               "チェックサーバーがダウンしています。\nしばらく時間をおいて再び試してください。\n"
               "ERROR : 0x%x"),
-            notice.appError));
-        LogCause(sr::http::NetFailure::FromNotice(notice.value, notice.text));
-        Fail(notice.appError);
+            notice.result.appError));
+        LogCause(notice.result.networkCause);
+        Fail(notice.result.appError);
         return;
     case VersionCheckState::kAnswered: {
-        const VersionOffer offer = SplitVersionResult(notice.text);
+        const VersionOffer offer = SplitVersionResult(notice.result.answer);
         m_patchDigest = offer.digest;
         m_patchVersion = offer.version;
         m_patchUrl = ChooseUrl(offer.urls, m_random);
-        if (notice.extra == 0) {
+        if (notice.result.returnCode == 0) {
             m_view.Log(U("ゲームは最新の状態です。"));
             Enter(RunState::kDone);
             return;
         }
-        if (notice.extra == 1) {
+        if (notice.result.returnCode == 1) {
             m_view.Log(U("新しいバージョンが見つかりました。"));
             if (OfferLoops(GameDigest(m_executableName))) {
                 m_view.Log(wxString::Format(
@@ -216,7 +224,7 @@ void UpdateRun::FinishCheck(const VersionCheckNotice& notice) {
             Enter(RunState::kDownload);
             return;
         }
-        if (notice.extra == 3) {
+        if (notice.result.returnCode == 3) {
             m_view.Log(U("ファイルが壊れています。\n再インストールを行ってください。"));
             Fail(sr::kErrExecutableDamaged);
             return;
@@ -267,7 +275,7 @@ void UpdateRun::BeginDownload() {
     }
     if (m_downloadFolder.empty()) {
         // No private folder for this run: nothing is written anywhere else.
-        FinishDownload({FileDownloadState::kFailed, 0, wxString(), sr::kErrPatchNotSaved, 0});
+        FinishDownload(DownloadFailure(sr::kErrPatchNotSaved));
         return;
     }
     const DownloadRequest request{m_patchUrl, m_downloadFolder, m_patchDigest, m_progress,
@@ -276,7 +284,7 @@ void UpdateRun::BeginDownload() {
             return m_services.makeDownload(std::move(link), request);
         })) {
         // The owner recorded 0x55 and told the player.
-        FinishDownload({FileDownloadState::kFailed, 0, wxString(), sr::kErrThreadNotCreated, 0});
+        FinishDownload(DownloadFailure(sr::kErrThreadNotCreated));
         return;
     }
     m_display.Begin(m_progress);
@@ -305,31 +313,31 @@ void UpdateRun::OnDownloadNotice(const FileDownloadNotice& notice) {
 
 void UpdateRun::FinishDownload(const FileDownloadNotice& notice) {
     m_download.Join();
+    const FileDownloadJob::Result& result = notice.result;
     if (notice.state == FileDownloadState::kSaved) {
-        m_savedFile = notice.text;
+        m_savedFile = result.savedPath;
         Enter(RunState::kApply);
         return;
     }
-    if (notice.appError == sr::kErrPatchDigest) {
-        FailDigest(notice.extra == kDownloadNoStatement
-                       ? StatementFaultLine(StatementFault::kMissing)
-                       : "  " + notice.text,
-                   notice.text);
+    if (result.appError == sr::kErrPatchDigest) {
+        FailDigest(result.noStatement ? StatementFaultLine(StatementFault::kMissing)
+                                      : "  " + result.detail,
+                   result.detail);
         return;
     }
     m_view.Log(U("ファイルのダウンロードに失敗しました。"));
-    if (notice.appError == sr::kErrPatchNotOpened || notice.appError == sr::kErrPatchIncomplete) {
-        // The text is where the last request went: only the cause line tells it.
-        LogCause(sr::http::NetFailure::FromNotice(notice.extra, notice.text));
-        Fail(notice.appError);
+    if (result.appError == sr::kErrPatchNotOpened || result.appError == sr::kErrPatchIncomplete) {
+        // Only the cause line tells where the last request went.
+        LogCause(result.networkCause);
+        Fail(result.appError);
         return;
     }
-    if (notice.appError == sr::kErrPatchNotSaved && notice.extra == kDownloadDiskFull) {
-        m_view.Log(sr::http::DiskFullCauseLine(notice.text));
-        Fail(notice.appError);
+    if (result.appError == sr::kErrPatchNotSaved && !result.fullFolder.empty()) {
+        m_view.Log(sr::http::DiskFullCauseLine(result.fullFolder));
+        Fail(result.appError);
         return;
     }
-    Fail(notice.appError, notice.text);
+    Fail(result.appError, result.detail);
 }
 
 void UpdateRun::BeginApply() {

@@ -117,7 +117,7 @@ void GameStartFlow::OnServiceNameEvent(const HandshakeNotice& notice) {
         return; // the owner's own states: never a notice
     }
     GameLinkServer& link = LinkOf(m_services);
-    link.Create(notice.text, kTopic); // a failure shows at the first check
+    link.Create(notice.result.serviceName, kTopic); // a failure shows at the first check
     link.AddConnectHandler([this] { OnIPCConnection(); });
     link.AddDisconnectHandler([this] { OnIPCDisconnection(); });
     m_port.StartCheckTimer(m_services.timings.checkPeriodMs);

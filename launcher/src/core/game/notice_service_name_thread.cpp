@@ -93,7 +93,7 @@ wxThread::ExitCode NoticeServiceNameThread::Entry() {
         return 0;
     }
     LogLine(" レジストリパスワードの通知に成功");
-    Send<HandshakeStatus::kDone>(0, m_serviceName);
+    Send<HandshakeStatus::kDone>({m_serviceName});
 
     // The game waits for this before it opens the conversation, so it must
     // not come before the flow has registered the service.

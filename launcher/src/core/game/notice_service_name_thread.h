@@ -65,7 +65,7 @@ enum class HandshakeStatus : int {
     kNoClient = 1,
     // A reply that was not the expected text (or announced more than the bound).
     kBadReply = 2,
-    // Name and pass phrase acknowledged; the text is the service name. The
+    // Name and pass phrase acknowledged; the result names the service. The
     // job goes on: it waits for the go-ahead, sends "StartService" and ends.
     kDone = 3,
     // The owner's own: the owner gave the hand-shake up.
@@ -79,6 +79,10 @@ struct HandshakeJob {
     static constexpr State kEnds[] = {State::kPipeNotCreated, State::kNoClient, State::kBadReply,
                                       State::kDone};
     static constexpr int EventId(State) { return sr::events::kHandshake; }
+
+    struct Result {
+        wxString serviceName; // kDone: the name the game acknowledged
+    };
 };
 
 using HandshakeNotice = sr::JobNotice<HandshakeJob>;

@@ -43,9 +43,9 @@ int Recorded(int appError) {
     return appError;
 }
 
-// The player's line for the network failure that a job's final notice carried.
-template <class Notice> wxString CauseOf(const Notice& notice) {
-    return sr::http::CauseLine(sr::http::NetFailure::FromNotice(notice.value, notice.text));
+// The player's line for the network failure that a job's result carried.
+template <class Result> wxString CauseOf(const Result& result) {
+    return sr::http::CauseLine(result.networkCause);
 }
 
 } // namespace
@@ -100,15 +100,15 @@ void SaveDataFlow::ShowFailureState(const wxString& cause) {
 void SaveDataFlow::OnListNotice(const SaveListNotice& notice) {
     switch (notice.state) {
     case SaveListState::kFailed:
-        Recorded(notice.appError);
-        ShowFailureState(CauseOf(notice));
+        Recorded(notice.result.appError);
+        ShowFailureState(CauseOf(notice.result));
         break;
     case SaveListState::kAnswered:
-        if (notice.extra != 0) {
+        if (notice.result.returnCode != 0) {
             ShowFailureState();
             break;
         }
-        m_cloudTime = notice.value;
+        m_cloudTime = notice.result.updatedAt;
         if (m_cloudTime < 1) {
             ShowStatus(U("*クラウドにデータはありません。*"));
         } else {
@@ -153,10 +153,11 @@ void SaveDataFlow::PushUpload() {
     }
 }
 
-void SaveDataFlow::ReportUpload(const SaveUploadNotice& result) {
+void SaveDataFlow::ReportUpload(const SaveUploadNotice& notice) {
     const wxString failed = U("アップロードに失敗しました");
-    const long code = result.extra;
-    switch (result.state) {
+    const SaveUploadJob::Result& result = notice.result;
+    const long code = result.returnCode;
+    switch (notice.state) {
     case SaveUploadState::kPackFailed:
         Recorded(result.appError);
         m_view.ShowMessage(failed, U("ローカルのセーブデータに問題があります。"), Icon::kWarning);
@@ -218,7 +219,7 @@ void SaveDataFlow::PushDownload() {
     case sr::WaitEnd::kStopped:
         // The abort wins, unless it came too late: a save folder that was
         // replaced meanwhile is not kept a secret.
-        if (result.state == SaveDownloadState::kFinished && result.extra == 0) {
+        if (result.state == SaveDownloadState::kFinished && result.result.returnCode == 0) {
             ReportDownload(result);
         }
         break;
@@ -229,10 +230,11 @@ void SaveDataFlow::PushDownload() {
     RefreshLocalButtons();
 }
 
-void SaveDataFlow::ReportDownload(const SaveDownloadNotice& result) {
+void SaveDataFlow::ReportDownload(const SaveDownloadNotice& notice) {
     const wxString failed = U("ダウンロードに失敗しました");
-    const long code = result.extra;
-    switch (result.state) {
+    const SaveDownloadJob::Result& result = notice.result;
+    const long code = result.returnCode;
+    switch (notice.state) {
     case SaveDownloadState::kRequestFailed:
         m_view.ShowMessageWithCause(failed,
                                     wxString::Format(U(kOffline), Recorded(result.appError)),
@@ -249,7 +251,7 @@ void SaveDataFlow::ReportDownload(const SaveDownloadNotice& result) {
         // The cloud data is fine: the save folder's disk has no room for it.
         Recorded(result.appError);
         m_view.ShowMessageWithCause(U(kUnpackFailedCaption), SaveDataNotWrittenText(),
-                                    Icon::kWarning, SaveFolderDiskFullCause(result.text));
+                                    Icon::kWarning, SaveFolderDiskFullCause(result.fullFolder));
         break;
     case SaveDownloadState::kFinished:
         if (code == 0) {

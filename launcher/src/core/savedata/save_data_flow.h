@@ -67,8 +67,8 @@ private:
     // line below it (none when empty).
     void ShowStatus(const wxString& text, const wxString& cause = wxString());
     bool SaveFolderExists();
-    void ReportUpload(const SaveUploadNotice& result);
-    void ReportDownload(const SaveDownloadNotice& result);
+    void ReportUpload(const SaveUploadNotice& notice);
+    void ReportDownload(const SaveDownloadNotice& notice);
 
     SaveDataView& m_view;
     SaveDataServices m_services;

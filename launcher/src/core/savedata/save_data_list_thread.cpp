@@ -15,16 +15,21 @@ wxThread::ExitCode GetSaveDataListThread::Entry() {
     sr::endpoints::SaveDataListReply reply;
     const CallResult result = m_list(m_product, m_sessionKey, m_userName, reply, Cancellation());
     switch (result) {
-    case CallResult::kDone:
-        Send<SaveListState::kAnswered>(reply.returnCode, wxString(), 0,
-                                       reply.HasSaveData() ? reply.updatedAt : 0);
+    case CallResult::kDone: {
+        SaveListJob::Result answered;
+        answered.returnCode = reply.returnCode;
+        answered.updatedAt = reply.HasSaveData() ? reply.updatedAt : 0;
+        Send<SaveListState::kAnswered>(answered);
         return 0;
+    }
     case CallResult::kHostNotResolved:
     case CallResult::kRequestFailed:
     case CallResult::kReplyUnusable:
         break;
     }
-    Send<SaveListState::kFailed>(0, wxString::FromUTF8(result.failure.Where()), result.appError,
-                                 result.failure.Code());
+    SaveListJob::Result failed;
+    failed.appError = result.appError;
+    failed.networkCause = result.failure;
+    Send<SaveListState::kFailed>(failed);
     return 0;
 }

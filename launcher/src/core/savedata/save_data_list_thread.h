@@ -3,9 +3,11 @@
 #pragma once
 
 #include "common/endpoints/service_calls.h"
+#include "common/http/failure_cause.h"
 #include "common/worker/event_ids.h"
 #include "common/worker/job.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <wx/string.h>
@@ -15,9 +17,9 @@
 enum class SaveListState : int {
     kNotStarted = 0,
     kStarted = 1,
-    kFailed = 2,    // host not resolved or request failed; the notice carries 86 or 87
-                    // and the transport's failure (value NetFailure::Code(), text Where())
-    kAnswered = 3,  // the reply was read: extra is its return code, value the upload time
+    kFailed = 2,    // host not resolved or request failed; the result carries 86 or 87
+                    // and the transport's failure
+    kAnswered = 3,  // the reply was read: its return code and the upload time
     kCancelled = 4, // the owner's own: the list was given up
 };
 
@@ -26,10 +28,16 @@ struct SaveListJob {
     static constexpr State kSent[] = {State::kStarted, State::kFailed, State::kAnswered};
     static constexpr State kEnds[] = {State::kFailed, State::kAnswered};
     static constexpr int EventId(State) { return sr::events::kSaveList; }
+
+    struct Result {
+        long returnCode = 0;               // kAnswered: the reply's return code
+        std::int64_t updatedAt = 0;        // kAnswered: the updated_at of the first stored save
+                                           // data, 0 when there is none
+        int appError = 0;                  // kFailed: the failure's code
+        sr::http::NetFailure networkCause; // kFailed: the transport's failure
+    };
 };
 
-// One notice of the list; on kAnswered, `value` is the updated_at of the first
-// stored save data, 0 when there is none.
 using SaveListNotice = sr::JobNotice<SaveListJob>;
 
 class GetSaveDataListThread : public sr::Job<SaveListJob> {

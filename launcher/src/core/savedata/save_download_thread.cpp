@@ -8,6 +8,18 @@
 
 using sr::endpoints::CallResult;
 
+namespace {
+
+// The result of a failure: its code and, for a failed request, the transport's.
+SaveDownloadJob::Result Failed(int appError, const sr::http::NetFailure& cause = {}) {
+    SaveDownloadJob::Result failed;
+    failed.appError = appError;
+    failed.networkCause = cause;
+    return failed;
+}
+
+} // namespace
+
 SaveDownloadThread::SaveDownloadThread(std::shared_ptr<sr::OwnerLink> owner,
                                        const wxString& sessionKey, const wxString& saveFolder,
                                        const wxString& product, const wxString& userName,
@@ -46,12 +58,13 @@ wxThread::ExitCode SaveDownloadThread::Entry() {
     case CallResult::kHostNotResolved:
     case CallResult::kRequestFailed:
     case CallResult::kReplyUnusable:
-        Send<SaveDownloadState::kRequestFailed>(0, wxString::FromUTF8(result.failure.Where()),
-                                                result.appError, result.failure.Code());
+        Send<SaveDownloadState::kRequestFailed>(Failed(result.appError, result.failure));
         return 0;
     }
     if (reply.hasReturnCode && reply.returnCode != 0) {
-        Send<SaveDownloadState::kFinished>(reply.returnCode);
+        SaveDownloadJob::Result finished;
+        finished.returnCode = reply.returnCode;
+        Send<SaveDownloadState::kFinished>(finished);
         return 0;
     }
     // A missing return code (89), a body that failed its digest (96, none
@@ -63,11 +76,13 @@ wxThread::ExitCode SaveDownloadThread::Entry() {
                                            : UnpackPackage(reply.body, appError);
     if (unpacked == SaveArchiveResult::kDiskFull) {
         // Nothing wrong with the cloud data: the player has to make room.
-        Send<SaveDownloadState::kDiskFull>(0, m_saveFolder, appError);
+        SaveDownloadJob::Result full = Failed(appError);
+        full.fullFolder = m_saveFolder;
+        Send<SaveDownloadState::kDiskFull>(full);
     } else if (unpacked != SaveArchiveResult::kOk) {
-        Send<SaveDownloadState::kUnpackFailed>(0, wxString(), appError);
+        Send<SaveDownloadState::kUnpackFailed>(Failed(appError));
     } else {
-        Send<SaveDownloadState::kFinished>(0);
+        Send<SaveDownloadState::kFinished>();
     }
     return 0;
 }

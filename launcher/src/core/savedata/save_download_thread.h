@@ -7,6 +7,7 @@
 #pragma once
 
 #include "common/endpoints/service_calls.h"
+#include "common/http/failure_cause.h"
 #include "common/worker/event_ids.h"
 #include "common/worker/job.h"
 #include "launcher/src/core/savedata/save_archive.h"
@@ -22,14 +23,13 @@ enum class SaveDownloadState : int {
     kNotStarted = 0,
     kStarted = 1,
     kRequestFailed = 2, // host not resolved, request failed, reply not a map (86, 87, 88);
-                        // for 86 and 87 the transport's failure (value NetFailure::Code(),
-                        // text NetFailure::Where())
+                        // for 86 and 87 the transport's failure
     kUnpackFailed = 3,  // no usable package or archive (88, 89, 96 or none); the save
                         // folder is untouched
-    kFinished = 4,      // extra: the reply's return code; 0 means the save folder was replaced
+    kFinished = 4,      // the reply's return code; 0 means the save folder was replaced
     kCancelled = 5,     // the owner's own: the player stopped waiting before the swap
-    kDiskFull = 6,      // the archive couldn't be written for lack of space; text: the
-                        // save folder; the save folder is untouched
+    kDiskFull = 6,      // the archive couldn't be written for lack of space; the save
+                        // folder is untouched
 };
 
 struct SaveDownloadJob {
@@ -39,6 +39,13 @@ struct SaveDownloadJob {
     static constexpr State kEnds[] = {State::kRequestFailed, State::kUnpackFailed, State::kFinished,
                                       State::kDiskFull};
     static constexpr int EventId(State) { return sr::events::kSaveDownload; }
+
+    struct Result {
+        long returnCode = 0;               // kFinished: the reply's return code
+        int appError = 0;                  // the failure's code (0 for none)
+        sr::http::NetFailure networkCause; // kRequestFailed: the transport's failure
+        wxString fullFolder;               // kDiskFull: the save folder that had no room
+    };
 };
 
 using SaveDownloadNotice = sr::JobNotice<SaveDownloadJob>;

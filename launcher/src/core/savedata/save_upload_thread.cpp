@@ -38,22 +38,29 @@ wxThread::ExitCode SaveUploadThread::Entry() {
     // sent, so there is nothing to wait for.
     wxMemoryBuffer package;
     if (!BuildPackage(package)) {
-        Send<SaveUploadState::kPackFailed>(0, wxString(), sr::kErrSaveFolderMissing);
+        SaveUploadJob::Result failed;
+        failed.appError = sr::kErrSaveFolderMissing;
+        Send<SaveUploadState::kPackFailed>(failed);
         return 0;
     }
     sr::endpoints::SaveUploadReply reply;
     const CallResult result = m_upload(m_product, m_sessionKey, package, reply, Cancellation());
     WaitOutMinimum();
     switch (result) {
-    case CallResult::kDone:
-        Send<SaveUploadState::kAnswered>(reply.returnCode);
+    case CallResult::kDone: {
+        SaveUploadJob::Result answered;
+        answered.returnCode = reply.returnCode;
+        Send<SaveUploadState::kAnswered>(answered);
         return 0;
+    }
     case CallResult::kHostNotResolved:
     case CallResult::kRequestFailed:
     case CallResult::kReplyUnusable:
         break;
     }
-    Send<SaveUploadState::kRequestFailed>(0, wxString::FromUTF8(result.failure.Where()),
-                                          result.appError, result.failure.Code());
+    SaveUploadJob::Result failed;
+    failed.appError = result.appError;
+    failed.networkCause = result.failure;
+    Send<SaveUploadState::kRequestFailed>(failed);
     return 0;
 }

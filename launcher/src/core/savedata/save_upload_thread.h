@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/endpoints/service_calls.h"
+#include "common/http/failure_cause.h"
 #include "common/worker/event_ids.h"
 #include "common/worker/job.h"
 
@@ -17,9 +18,8 @@ enum class SaveUploadState : int {
     kStarted = 1,
     kPackFailed = 2,    // no save folder or a file that can't be read (90); nothing was sent
     kRequestFailed = 3, // host not resolved, request failed, reply not a map (86, 87, 88);
-                        // for 86 and 87 the transport's failure (value NetFailure::Code(),
-                        // text NetFailure::Where())
-    kAnswered = 4,      // extra: the reply's return code (-1 when it had none)
+                        // for 86 and 87 the transport's failure
+    kAnswered = 4,      // the reply's return code (-1 when it had none)
     kCancelled = 5,     // the owner's own: the player stopped waiting
 };
 
@@ -29,6 +29,12 @@ struct SaveUploadJob {
                                       State::kAnswered};
     static constexpr State kEnds[] = {State::kPackFailed, State::kRequestFailed, State::kAnswered};
     static constexpr int EventId(State) { return sr::events::kSaveUpload; }
+
+    struct Result {
+        long returnCode = 0;               // kAnswered: the reply's return code
+        int appError = 0;                  // kPackFailed, kRequestFailed: the failure's code
+        sr::http::NetFailure networkCause; // kRequestFailed: the transport's failure
+    };
 };
 
 using SaveUploadNotice = sr::JobNotice<SaveUploadJob>;

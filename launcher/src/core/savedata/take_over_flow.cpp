@@ -39,15 +39,14 @@ void TakeOverFlow::Run(const wxString& product) {
     if (end != sr::WaitEnd::kDone) {
         return; // not started (85 and its error record), given up, or no window left to tell
     }
-    const TakeOverNotice& result = m_job.Last();
+    const TakeOverJob::Result& result = m_job.Last().result;
     if (result.appError != 0) {
         sr::SetAppError(result.appError, wxString());
     }
-    m_result = static_cast<TakeOverResult>(result.extra);
+    m_result = result.outcome;
     const TakeOverMessage message = TakeOverMessageOf(m_result);
-    m_view.ShowMessageWithCause(
-        message.caption, message.text, message.icon,
-        m_result == TakeOverResult::kDiskFull
-            ? SaveFolderDiskFullCause(request.saveFolder)
-            : sr::http::CauseLine(sr::http::NetFailure::FromNotice(result.value, result.text)));
+    m_view.ShowMessageWithCause(message.caption, message.text, message.icon,
+                                m_result == TakeOverResult::kDiskFull
+                                    ? SaveFolderDiskFullCause(request.saveFolder)
+                                    : sr::http::CauseLine(result.networkCause));
 }

@@ -34,7 +34,6 @@ wxThread::ExitCode TakeOverThread::Entry() {
             }
         },
         appError, &failure);
-    Send<TakeOverJobState::kFinished>(
-        static_cast<long>(result), wxString::FromUTF8(failure.Where()), appError, failure.Code());
+    Send<TakeOverJobState::kFinished>({result, appError, failure});
     return 0;
 }

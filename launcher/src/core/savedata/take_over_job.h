@@ -2,6 +2,7 @@
 // whose owner learns the result code from the final notice.
 #pragma once
 
+#include "common/http/failure_cause.h"
 #include "common/worker/event_ids.h"
 #include "common/worker/job.h"
 #include "launcher/src/core/savedata/take_over.h"
@@ -12,7 +13,7 @@ enum class TakeOverJobState : int {
     kNotStarted = 0,
     kStarted = 1,
     kListReceived = 2,
-    kFinished = 3,  // extra: the TakeOverResult; appError: the code the failure leaves
+    kFinished = 3,  // the take-over's result
     kCancelled = 4, // the owner's own: the take-over was given up
 };
 
@@ -21,6 +22,12 @@ struct TakeOverJob {
     static constexpr State kSent[] = {State::kStarted, State::kListReceived, State::kFinished};
     static constexpr State kEnds[] = {State::kFinished};
     static constexpr int EventId(State) { return sr::events::kTakeOver; }
+
+    struct Result {
+        TakeOverResult outcome = TakeOverResult::kDone;
+        int appError = 0;                  // the code the failure leaves
+        sr::http::NetFailure networkCause; // a failed request's
+    };
 };
 
 using TakeOverNotice = sr::JobNotice<TakeOverJob>;

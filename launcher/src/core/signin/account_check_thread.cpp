@@ -30,12 +30,18 @@ wxThread::ExitCode AccountCheckThread::Entry() {
     const bool success = StartAccountCheckHttps(appError, failure);
     WaitOutMinimum();
     if (success) {
-        Send<SignInState::kReplyRead>(0, m_userName);
+        SignInJob::Result result;
+        result.userName = m_userName;
+        Send<SignInState::kReplyRead>(result);
         Cancellation().SleepFor(kResultDelay);
-        Send<SignInState::kResult>(m_returnCode, m_sessionKey);
+        result.returnCode = m_returnCode;
+        result.sessionKey = m_sessionKey;
+        Send<SignInState::kResult>(result);
     } else {
-        Send<SignInState::kFailed>(0, wxString::FromUTF8(failure.Where()), appError,
-                                   failure.Code());
+        SignInJob::Result failed;
+        failed.appError = appError;
+        failed.networkCause = failure;
+        Send<SignInState::kFailed>(failed);
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "common/endpoints/service_calls.h"
+#include "common/http/failure_cause.h"
 #include "common/worker/event_ids.h"
 #include "common/worker/job.h"
 
@@ -19,9 +20,8 @@
 enum class SignInState : int {
     kNotStarted = 0,
     kStarted = 1,
-    // The request failed or the reply was unusable: the notice carries 87, 88
-    // or 89; for 87 also the transport's failure (value NetFailure::Code(),
-    // text NetFailure::Where()).
+    // The request failed or the reply was unusable: the result carries 87, 88
+    // or 89; for 87 also the transport's failure.
     kFailed = 2,
     // The reply was read: the user name of the reply.
     kReplyRead = 3,
@@ -38,11 +38,16 @@ struct SignInJob {
                                       State::kResult};
     static constexpr State kEnds[] = {State::kFailed, State::kResult};
     static constexpr int EventId(State) { return sr::events::kSignIn; }
+
+    struct Result {
+        wxString userName;                 // kReplyRead and kResult: the user name of the reply
+        long returnCode = 0;               // kResult: the reply's return_code
+        wxString sessionKey;               // kResult: the session key of the reply
+        int appError = 0;                  // kFailed: the failure's code
+        sr::http::NetFailure networkCause; // kFailed: the transport's failure, if any
+    };
 };
 
-// One notice of the sign-in: text is the user name of kReplyRead and the
-// session key of kResult, extra the return code of kResult, appError the code
-// of kFailed.
 using SignInNotice = sr::JobNotice<SignInJob>;
 
 class AccountCheckThread : public sr::Job<SignInJob> {

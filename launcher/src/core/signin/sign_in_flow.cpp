@@ -194,7 +194,7 @@ void SignInFlow::OnAccountCheckEvent(const SignInNotice& notice) {
         break;
     case SignInState::kReplyRead:
         m_state = notice.state;
-        m_userName = notice.text;
+        m_userName = notice.result.userName;
         sr::ProcessLogMask().AddName(m_userName);
         break;
     case SignInState::kFailed:
@@ -213,17 +213,18 @@ void SignInFlow::TakeOutcome(sr::WaitEnd end) {
     }
     // Without a thread (0x55 recorded and logged) the attempt stays
     // kNotStarted: a failed attempt that says nothing about the connection.
-    const SignInNotice result = WaitOutcome(end, m_attempt);
-    m_state = result.state;
-    switch (result.state) {
+    const SignInNotice outcome = WaitOutcome(end, m_attempt);
+    const SignInJob::Result& result = outcome.result;
+    m_state = outcome.state;
+    switch (outcome.state) {
     case SignInState::kFailed:
         m_appError = result.appError;
-        m_failure = sr::http::NetFailure::FromNotice(result.value, result.text);
+        m_failure = result.networkCause;
         sr::SetAppError(m_appError, wxString());
         break;
     case SignInState::kResult:
-        m_resultCode = result.extra;
-        m_sessionKey = result.text;
+        m_resultCode = result.returnCode;
+        m_sessionKey = result.sessionKey;
         sr::ProcessLogMask().AddSecret(m_sessionKey);
         break;
     case SignInState::kNotStarted:

@@ -21,7 +21,10 @@ wxThread::ExitCode ElevatedUpdateThread::Entry() {
         const std::string name = platform::ElevatorName();
         wxLogStatus("ElevatedUpdateThread: %s could not be started: %s", name,
                     std::strerror(error));
-        Send<ElevatedUpdateState::kNotRun>(error, wxString::FromUTF8(name));
+        ElevatedUpdateJob::Result notRun;
+        notRun.systemError = error;
+        notRun.program = wxString::FromUTF8(name);
+        Send<ElevatedUpdateState::kNotRun>(notRun);
         return 0;
     }
     wxLogStatus("ElevatedUpdateThread: %s started: pid %ld", elevator.native(), pid);
@@ -32,7 +35,10 @@ wxThread::ExitCode ElevatedUpdateThread::Entry() {
     }
     const std::string how = platform::DescribeChildExit(exit);
     wxLogStatus("ElevatedUpdateThread: %s ended: %s", elevator.native(), how);
-    Send<ElevatedUpdateState::kEnded>(exit.code, wxString::FromUTF8(how), 0,
-                                      exit.signalled ? 1 : 0);
+    ElevatedUpdateJob::Result ended;
+    ended.exitCode = exit.code;
+    ended.signalled = exit.signalled;
+    ended.description = wxString::FromUTF8(how);
+    Send<ElevatedUpdateState::kEnded>(ended);
     return 0;
 }

@@ -19,15 +19,15 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <wx/string.h>
 
 enum class ElevatedUpdateState : int {
     kNotStarted = 0,
-    // The elevating program has ended: extra is its exit status, or the
-    // number of the signal that ended it when value is 1; text describes it
-    // for the log.
+    // The elevating program has ended: its exit status, or the signal that
+    // ended it.
     kEnded = 1,
-    // The elevating program could not be started: extra is the errno (ENOENT
-    // when the system has none), text its name.
+    // The elevating program could not be started: the errno (ENOENT when the
+    // system has none) and its name.
     kNotRun = 2,
     kCancelled = 5,
 };
@@ -37,6 +37,14 @@ struct ElevatedUpdateJob {
     static constexpr State kSent[] = {State::kEnded, State::kNotRun};
     static constexpr State kEnds[] = {State::kEnded, State::kNotRun};
     static constexpr int EventId(State) { return sr::events::kElevatedUpdate; }
+
+    struct Result {
+        long exitCode = 0;      // kEnded: the exit status, or the signal's number
+        bool signalled = false; // kEnded: a signal ended the elevating program
+        wxString description;   // kEnded: how it ended, for the log
+        int systemError = 0;    // kNotRun: the errno
+        wxString program;       // kNotRun: the program looked for
+    };
 };
 
 using ElevatedUpdateNotice = sr::JobNotice<ElevatedUpdateJob>;

@@ -189,15 +189,15 @@ void StartupSequence::TakeOutcome(sr::WaitEnd end) {
     if (end == sr::WaitEnd::kViewGone) {
         m_viewGone = true; // for good: nothing of the view may be used again
     }
-    // The result's text (the next patch) is the updater's business.
-    const VersionCheckNotice result = WaitOutcome(end, m_check);
-    m_checkState = result.state;
-    m_checkCode = result.extra;
-    m_appError = result.appError;
+    // The answer (the next patch) is the updater's business.
+    const VersionCheckNotice outcome = WaitOutcome(end, m_check);
+    m_checkState = outcome.state;
+    m_checkCode = outcome.result.returnCode;
+    m_appError = outcome.result.appError;
     m_failure = sr::http::NetFailure();
     if (m_checkState == VersionCheckState::kFailed) {
         sr::SetAppError(m_appError, wxString());
-        m_failure = sr::http::NetFailure::FromNotice(result.value, result.text);
+        m_failure = outcome.result.networkCause;
     }
 }
 
@@ -241,33 +241,34 @@ StartupSequence::RunElevatedUpdater(const std::vector<wxString>& command) {
         m_viewGone = true;
         return AfterHandOver::kClose;
     }
-    const ElevatedUpdateNotice result = WaitOutcome(end, m_elevated);
-    switch (result.state) {
+    const ElevatedUpdateNotice outcome = WaitOutcome(end, m_elevated);
+    const ElevatedUpdateJob::Result& result = outcome.result;
+    switch (outcome.state) {
     case ElevatedUpdateState::kNotStarted:
     case ElevatedUpdateState::kCancelled:
         return AfterHandOver::kClose; // no thread (0x55, logged and shown)
     case ElevatedUpdateState::kNotRun:
         wxLogStatus("StartupSequence: the elevated updater was not started: %s not found or not "
                     "runnable (errno %ld)",
-                    result.text, result.extra);
+                    result.program, static_cast<long>(result.systemError));
         TellElevatedOutcome(
             false,
             wxString::Format(wxString::FromUTF8(
                                  "原因: 管理者の権限で起動するためのプログラム（%s）がありません"),
-                             result.text));
+                             result.program));
         return AfterHandOver::kSkipCheck;
     case ElevatedUpdateState::kEnded:
         break;
     }
-    wxLogStatus("StartupSequence: the elevated updater ended: %s", result.text);
-    if (result.value != 0) {
+    wxLogStatus("StartupSequence: the elevated updater ended: %s", result.description);
+    if (result.signalled) {
         TellElevatedOutcome(
             true, wxString::Format(
                       wxString::FromUTF8("原因: 更新プログラムがシグナル %ld で終了しました"),
-                      result.extra));
+                      result.exitCode));
         return AfterHandOver::kClose;
     }
-    switch (result.extra) {
+    switch (result.exitCode) {
     case kUpdaterExitComplete:
         return AfterHandOver::kCheckAgain;
     case kUpdaterExitComeBackSkipping:
@@ -288,7 +289,7 @@ StartupSequence::RunElevatedUpdater(const std::vector<wxString>& command) {
         TellElevatedOutcome(
             true, wxString::Format(
                       wxString::FromUTF8("原因: 更新プログラムが終了コード %ld で終了しました"),
-                      result.extra));
+                      result.exitCode));
         return AfterHandOver::kClose;
     }
 }
