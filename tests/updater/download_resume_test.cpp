@@ -195,7 +195,8 @@ TEST_F(DownloadResumeTest, NoKeptPartialCanBlockTheDownload) {
     using sr::http::FailureCause;
     const int port = m_serving->Port();
     const auto net = [port](FailureCause cause, int status = 0) {
-        return sr_test::FailureSeen{sr::http::NetFailure{cause, status, "127.0.0.1", port}};
+        return sr_test::FailureSeen{sr::http::NetFailure{cause, status, "127.0.0.1", port}, 0, "",
+                                    ""};
     };
     const auto from = [](std::size_t byte) { return "bytes=" + std::to_string(byte) + "-"; };
     const std::string part = m_patch.substr(0, 300000);
@@ -283,7 +284,7 @@ TEST_F(DownloadResumeTest, NoKeptPartialCanBlockTheDownload) {
          "",
          sr::kErrPatchDigest,
          {from(299999), ""},
-         {{}, static_cast<long long>(kPatchBytes), noDigest + " != " + m_md5}},
+         {{}, static_cast<long long>(kPatchBytes), noDigest + " != " + m_md5, ""}},
         {"disk full", "nginx", "", false, "", tiny, sr::kErrPatchNotSaved, {""}, {{}, 0, "", tiny}},
     };
     for (const Row& row : rows) {

@@ -189,11 +189,12 @@ TEST_F(FileDownloadTest, FailuresEndWithTheirCodeAndNoFile) {
     using sr::http::FailureCause;
     const int port = m_serving->Port();
     const auto net = [](FailureCause cause, int status, int at) {
-        return sr_test::FailureSeen{sr::http::NetFailure{cause, status, "127.0.0.1", at}};
+        return sr_test::FailureSeen{sr::http::NetFailure{cause, status, "127.0.0.1", at}, 0, "",
+                                    ""};
     };
     const std::string wrongDigest = "0123456789abcdef0123456789abcdef";
     const Row rows[] = {
-        {"bad url", "htp:/nowhere", kPatchMd5, 0x62, {{}, 0, "htp:/nowhere"}, 0},
+        {"bad url", "htp:/nowhere", kPatchMd5, 0x62, {{}, 0, "htp:/nowhere", ""}, 0},
         {"not found", Url("/missing/p1.exe"), kPatchMd5, 0x63,
          net(FailureCause::kHttpStatus, 404, port), 0},
         {"no port listening", "http://127.0.0.1:1/p1.exe", kPatchMd5, 0x63,
@@ -210,13 +211,13 @@ TEST_F(FileDownloadTest, FailuresEndWithTheirCodeAndNoFile) {
          Url("/patches/p1.exe"),
          wrongDigest.c_str(),
          0x66,
-         {{}, 3145851, "0123456789abcdef0123456789abcdef != ee514e094baa27fff692b0a3fdc3a6ea"},
+         {{}, 3145851, "0123456789abcdef0123456789abcdef != ee514e094baa27fff692b0a3fdc3a6ea", ""},
          3145851},
         {"no digest expected",
          Url("/patches/p1.exe"),
          "",
          0x66,
-         {{}, 3145851, " != ee514e094baa27fff692b0a3fdc3a6ea"},
+         {{}, 3145851, " != ee514e094baa27fff692b0a3fdc3a6ea", ""},
          3145851},
     };
     for (const Row& row : rows) {
