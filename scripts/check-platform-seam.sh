@@ -14,7 +14,9 @@ cd "$root"
 pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]('
 pattern+='unistd\.h|fcntl\.h|sys/|netdb\.h|poll\.h|dlfcn\.h|dirent\.h|pwd\.h|grp\.h|spawn\.h|'
 pattern+='signal\.h|termios\.h|netinet/|arpa/|linux/|gtk/|gdk/|atk/|glib|gio/|webkit2/|X11/|'
-pattern+='windows\.h|winsock|ws2tcpip\.h|shlobj\.h|wx/(gtk|unix|msw|osx|x11)/)'
+pattern+='windows\.h|winsock|ws2tcpip\.h|shlobj\.h|wx/(gtk|unix|msw|osx|x11)/|'
+# ... and the back ends' own headers.
+pattern+='platform/[a-z0-9_]+/)'
 
 above=(common launcher updater input)
 found=0

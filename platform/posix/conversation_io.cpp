@@ -1,4 +1,4 @@
-#include "platform/conversation_io.h"
+#include "platform/posix/conversation_io.h"
 
 #include "platform/posix/pipe_socket.h"
 

@@ -1,6 +1,6 @@
 #include "platform/conversation_server.h"
 
-#include "platform/conversation_io.h"
+#include "platform/posix/conversation_io.h"
 
 #include <iterator>
 #include <map>
