@@ -4,6 +4,7 @@
 #include "common/log/log_mask.h"
 #include "common/settings.h"
 #include "platform/machine_identity.h"
+#include "platform/path.h"
 #include "platform/special_folders.h"
 
 #include <cstdio>
@@ -100,7 +101,7 @@ void InstallStatusLogFile(const std::string& program) {
     std::string reason;
     if (chosen.empty()) {
         const std::string folder = StatusLogFolder();
-        options.path = folder + "/" + program + ".log";
+        options.path = (platform::Path(folder) / (program + ".log")).string();
         MakePrivateFolder(folder, reason);
     } else {
         options.path = chosen;

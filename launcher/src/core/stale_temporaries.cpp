@@ -9,6 +9,7 @@
 #include "platform/atomic_file.h"
 #include "platform/folder_handle.h"
 #include "platform/folder_tree.h"
+#include "platform/path.h"
 
 #include <string>
 #include <vector>
@@ -37,7 +38,7 @@ std::vector<std::string> FoldersIn(const wxString& base) {
     for (const std::string& name : names) {
         platform::EntryInfo info;
         if (folder.Look(name, info) && info.kind == platform::EntryKind::kFolder) {
-            folders.push_back(path + "/" + name);
+            folders.push_back((platform::Path(path) / name).string());
         }
     }
     return folders;

@@ -4,6 +4,7 @@
 #include "common/registry_store.h"
 #include "platform/codepage.h"
 #include "platform/folder_tree.h"
+#include "platform/path.h"
 #include "platform/special_folders.h"
 
 #include <algorithm>
@@ -48,7 +49,8 @@ bool GetUserFolder(const wxString& userName, wxString& path) {
     if (!GetUserKey(userName, key)) {
         return false;
     }
-    path = GetUserDataBaseFolder() + "/" + key;
+    path =
+        platform::ToWx(platform::PathFromWx(GetUserDataBaseFolder()) / platform::PathFromWx(key));
     return true;
 }
 
@@ -63,7 +65,8 @@ bool GetLastUserLocalFolder(wxString& path) {
     if (!ReadCurrentUser(name) || !GetUserKey(name, key)) {
         return false;
     }
-    path = GetLocalDataBaseFolder() + "/" + key;
+    path =
+        platform::ToWx(platform::PathFromWx(GetLocalDataBaseFolder()) / platform::PathFromWx(key));
     return true;
 }
 
@@ -106,8 +109,10 @@ bool GetUserBackupFolder(const wxString& userName, const wxDateTime& when, wxStr
     if (!IsUsableFolderNameComponent(userName) || !when.IsValid()) {
         return false;
     }
-    path =
-        GetUserDataBaseFolder() + "/" + userName + "_backup_" + when.Format("%Y%m%d%H%M%S") + "/";
+    // Named as a folder, with its separator at the end.
+    path = platform::ToWx(
+        platform::PathFromWx(GetUserDataBaseFolder()) /
+        platform::PathFromWx(userName + "_backup_" + when.Format("%Y%m%d%H%M%S")) / "");
     return true;
 }
 

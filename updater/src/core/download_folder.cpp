@@ -1,7 +1,7 @@
 #include "updater/src/core/download_folder.h"
 
+#include "platform/folder_handle.h"
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <wx/log.h>
@@ -14,13 +14,13 @@ DownloadFolder::~DownloadFolder() {
 }
 
 bool DownloadFolder::Create(const std::string& parent) {
-    std::string pattern = parent + "/" + kRunFolderPrefix + "XXXXXX";
-    // mkdtemp makes the folder 0700 and never reuses an existing name, so a
-    // folder another user prepared can't be taken for ours.
-    if (::mkdtemp(pattern.data()) == nullptr) {
+    platform::Path pattern = platform::Path(parent) / (std::string(kRunFolderPrefix) + "XXXXXX");
+    // The folder is private (0700) and never one that existed, so a folder
+    // another user prepared can't be taken for ours.
+    if (!platform::MakeUniqueFolder(pattern)) {
         wxLogStatus("no download folder in \"%s\": %s", parent, std::strerror(errno));
         return false;
     }
-    m_path = pattern;
+    m_path = pattern.string();
     return true;
 }

@@ -5,6 +5,7 @@
 #include "common/http/plain_request.h"
 #include "common/settings.h"
 #include "platform/atomic_file.h"
+#include "platform/path.h"
 #include "updater/src/core/download_target.h"
 #include "updater/src/core/patch_cache.h"
 #include "updater/src/core/patch_file.h"
@@ -215,7 +216,8 @@ wxString FileDownLoadThread::Download(Failure& failure) {
         wxLogStatus("the kept bytes were not the patch: starting again");
         startedOver = true;
     }
-    const wxString saved = m_folder + "/" + wxString::FromUTF8(target.fileName);
+    const wxString saved =
+        platform::ToWx(platform::PathFromWx(m_folder) / platform::PathFromUtf8(target.fileName));
     if (!file.Commit(Narrow(saved)) || !wxFileName::FileExists(saved)) {
         wxLogStatus("File Save is Faild.");
         return fail(sr::kErrPatchNotSaved);

@@ -65,7 +65,8 @@ std::string PartialPatchPath(const std::string& folder, const std::string& diges
     const bool plain = digest.size() == 32 && std::all_of(digest.begin(), digest.end(), [](char c) {
                            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
                        });
-    return plain && !folder.empty() ? folder + "/" + digest + ".part" : std::string();
+    return plain && !folder.empty() ? (platform::Path(folder) / (digest + ".part")).string()
+                                    : std::string();
 }
 
 bool PatchCacheLock::Take(const std::string& folder) {

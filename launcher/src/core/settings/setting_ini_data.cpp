@@ -4,6 +4,7 @@
 #include "launcher/src/core/user_folders.h"
 #include "platform/atomic_file.h"
 #include "platform/folder_handle.h"
+#include "platform/path.h"
 #include "platform/special_folders.h"
 
 #include <wx/filename.h>
@@ -149,8 +150,7 @@ bool operator!=(const SettingIniData& a, const SettingIniData& b) {
 wxString DefaultSnapshotPath() {
     const platform::Path pictures = platform::GetSpecialFolder(platform::SpecialFolder::kPictures);
     if (pictures.empty() || !platform::MakeFolders(pictures, 0755)) {
-        return wxString(".") + wxFileName::GetPathSeparator() + "snapshot" +
-               wxFileName::GetPathSeparator();
+        return platform::ToWx(platform::Path(".") / "snapshot" / ""); // a folder: "./snapshot/"
     }
     return platform::ToWx(pictures / "KestrelmarkUMV");
 }

@@ -56,7 +56,7 @@ std::vector<BundleEntry> GatherSupportBundle(const SupportBundleSources& sources
                                              const sr::LogMask& mask) {
     std::vector<BundleEntry> entries;
     for (const std::string& name : LogFiles(sources.logFolder)) {
-        entries.push_back({"logs/" + name, LogTail(sources.logFolder + "/" + name)});
+        entries.push_back({"logs/" + name, LogTail((fs::path(sources.logFolder) / name).string())});
     }
     if (!sources.chosenLog.empty()) {
         entries.push_back({"logs/chosen/" + fs::path(sources.chosenLog).filename().string(),
