@@ -2,8 +2,8 @@
 // canonical text of a statement, so whatever it accepts is written back byte
 // for byte, and the bytes it hands to the signature check are exactly the
 // statement's body.
-#include "fuzz/fuzz_support.h"
 #include "updater/src/core/patch_statement.h"
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text = sr_fuzz::Bytes(data, size);

@@ -31,4 +31,13 @@ bool WasMissing(const sr::endpoints::ReadStatus& status, const char* key) {
            status.missingKeys.end();
 }
 
+std::string PlainText(const std::uint8_t* data, std::size_t size, std::size_t max) {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string text;
+    for (std::size_t i = 0; i < size && text.size() < max; ++i) {
+        text += kLetters[data[i] % (sizeof kLetters - 1)];
+    }
+    return text;
+}
+
 } // namespace sr_fuzz

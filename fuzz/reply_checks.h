@@ -4,10 +4,12 @@
 #pragma once
 
 #include "common/endpoints/reply_map.h"
+#include "common/msgpack/mp_writer.h"
 #include "fuzz/fuzz_support.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace sr_fuzz {
 
@@ -23,6 +25,11 @@ void CheckReadStatus(const sr::endpoints::ReadStatus& status, bool isMap);
 
 // Whether the reading noted `key` as missing.
 bool WasMissing(const sr::endpoints::ReadStatus& status, const char* key);
+
+// Letters and digits made from the input's bytes, at most `max` of them: a
+// text every reader takes as it is, for the well-formed replies the targets
+// build to check that good input is read.
+std::string PlainText(const std::uint8_t* data, std::size_t size, std::size_t max);
 
 // When a reader says that it read a reply: the sign-in and version readers
 // only with every key, the save data readers as soon as the bytes are a map.
@@ -40,6 +47,18 @@ void ReadChecked(ReplyReader<Reply> reader, ReadWhen when, const std::uint8_t* d
     CheckReadStatus(status, isMap);
     Require(when == ReadWhen::kAllKeys ? read == (status.code == 0) : read == isMap,
             "a reader says it read a reply exactly when its rule allows");
+}
+
+// Reads the well-formed reply `written` and requires that it counts as read
+// with no error; the reply it read, for its values to be checked.
+template <typename Reply>
+Reply ReadWellFormed(ReplyReader<Reply> reader, const sr::mp::Writer& written) {
+    const std::string bytes = written.Bytes();
+    Reply reply;
+    sr::endpoints::ReadStatus status;
+    Require(reader(bytes.data(), bytes.size(), reply, status) && status.code == 0,
+            "a well-formed reply is read");
+    return reply;
 }
 
 } // namespace sr_fuzz
