@@ -63,7 +63,11 @@ def walk(node, depth=0):
     yield node
     if depth > 40:
         return
-    for child in node:
+    try:
+        children = list(node)
+    except Exception:  # a part that went away meanwhile (a web page being replaced, say)
+        return
+    for child in children:
         if child is not None:
             yield from walk(child, depth + 1)
 
