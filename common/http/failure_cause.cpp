@@ -5,8 +5,6 @@
 namespace sr::http {
 namespace {
 
-constexpr std::int64_t kStatusFactor = 256;
-
 // The log's wording and the player's line of each cause; %s is the peer,
 // %d (kHttpStatus only) the status.
 struct CauseWords {
@@ -52,29 +50,6 @@ std::string NetFailure::Where() const {
     }
     const bool ipv6 = host.find(':') != std::string::npos;
     return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
-}
-
-std::int64_t NetFailure::Code() const {
-    return static_cast<std::int64_t>(httpStatus) * kStatusFactor + static_cast<int>(cause);
-}
-
-NetFailure NetFailure::FromNotice(std::int64_t code, const wxString& where) {
-    NetFailure failure;
-    const int cause = static_cast<int>(code % kStatusFactor);
-    failure.cause = cause >= 0 && cause <= static_cast<int>(FailureCause::kOther)
-                        ? static_cast<FailureCause>(cause)
-                        : FailureCause::kOther;
-    failure.httpStatus = static_cast<int>(code / kStatusFactor);
-    const std::string text = where.utf8_string();
-    const std::size_t colon = text.rfind(':');
-    if (colon != std::string::npos) {
-        failure.host = text.substr(0, colon);
-        if (failure.host.size() >= 2 && failure.host.front() == '[') {
-            failure.host = failure.host.substr(1, failure.host.size() - 2);
-        }
-        failure.port = std::atoi(text.c_str() + colon + 1);
-    }
-    return failure;
 }
 
 FailureCause CauseOfErrno(int error, FailureCause otherwise) {

@@ -39,10 +39,6 @@ struct NetFailure {
     bool Failed() const { return cause != FailureCause::kNone; }
     // "host:port" ("[::1]:port" for an IPv6 address); empty without a host.
     std::string Where() const;
-    // The cause and the status as one number.
-    std::int64_t Code() const;
-    // The failure read back from its Code() and its Where().
-    static NetFailure FromNotice(std::int64_t code, const wxString& where);
 };
 
 // The cause of a socket call's errno: refused, unreachable, timed out and

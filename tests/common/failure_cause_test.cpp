@@ -97,22 +97,9 @@ TEST(FailureCause, LogLineAndPlayersLineNameTheCauseAndThePeer) {
     }
 }
 
-TEST(FailureCause, TravelsInANoticesValueAndText) {
-    const NetFailure rows[] = {
-        {FailureCause::kHttpStatus, 503, "127.0.0.1", 8080},
-        {FailureCause::kRefused, 0, "::1", 443},
-        {FailureCause::kNameNotResolved, 0, "service.stonereach.invalid", 80},
-    };
-    for (const NetFailure& sent : rows) {
-        const NetFailure got =
-            NetFailure::FromNotice(sent.Code(), wxString::FromUTF8(sent.Where()));
-        EXPECT_EQ(got.cause, sent.cause) << sent.Where();
-        EXPECT_EQ(got.httpStatus, sent.httpStatus) << sent.Where();
-        EXPECT_EQ(got.host, sent.host) << sent.Where();
-        EXPECT_EQ(got.port, sent.port) << sent.Where();
-    }
+TEST(FailureCause, WhereBracketsAnIpv6Host) {
     EXPECT_EQ(NetFailure({FailureCause::kRefused, 0, "::1", 443}).Where(), "[::1]:443");
-    EXPECT_FALSE(NetFailure::FromNotice(0, wxString()).Failed()) << "a notice without a failure";
+    EXPECT_EQ(NetFailure({FailureCause::kRefused, 0, "127.0.0.1", 8080}).Where(), "127.0.0.1:8080");
 }
 
 } // namespace

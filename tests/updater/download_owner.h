@@ -103,7 +103,7 @@ struct FailureSeen {
 inline void ExpectFailure(const FileDownloadJob::Result& result, const FailureSeen& expected,
                           const std::string& name) {
     EXPECT_EQ(result.networkCause.cause, expected.network.cause) << name;
-    EXPECT_EQ(result.networkCause.Code(), expected.network.Code()) << name;
+    EXPECT_EQ(result.networkCause.httpStatus, expected.network.httpStatus) << name;
     EXPECT_EQ(result.networkCause.Where(), expected.network.Where()) << name;
     EXPECT_EQ(result.count, expected.count) << name;
     EXPECT_EQ(result.detail.utf8_string(), expected.detail) << name;
